@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+namespace core {
+
+struct Tables;
+
+// The progress box as the steps see it: whether it is to be refreshed, and a new count to show.
+class Progress {
+ public:
+  virtual ~Progress() = default;
+  virtual bool Refresh() const = 0;
+  virtual void Show(int32_t count) = 0;
+};
+
+// A tick: counts only while progress is refreshed and the run is verbose; shows every step-th.
+void ShowProgress(Tables& t, Progress& p, int32_t step);
+
+// The placement's trace; the engine decides when a line is due, the listener words it.
+class Trace {
+ public:
+  virtual ~Trace() = default;
+  virtual void Evicting(int32_t sid, int32_t evicted) = 0;
+  virtual void ExtraAdding(int32_t sid, uint16_t school) = 0;
+  virtual void Admitted(uint16_t school, uint16_t score, int32_t sid, uint16_t count,
+                        uint16_t seats) = 0;
+};
+
+}  // namespace core

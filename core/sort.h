@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/channels.h"
+#include "core/tables.h"
+
+namespace core {
+
+// Rank[L..R] by Score, highest first. The tie order of this exact quicksort decides placements.
+void QSortStud(Tables& t, Progress& p, int32_t L, int32_t R);
+// SchRank[L..R] by Key, highest first, by the same scheme.
+void QSortSch(Tables& t, Progress& p, uint16_t L, uint16_t R);
+
+// Reordering Rank moves entries under the schools' admitted lists, whose links are positions;
+// this threads every list again from the student records, in order of Place.
+void RelinkSchools(Tables& t);
+
+}  // namespace core

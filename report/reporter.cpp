@@ -1,0 +1,99 @@
+#include "report/reporter.h"
+
+#include <string>
+
+#include "core/sort.h"
+#include "report/cp1253.h"
+#include "report/numtext.h"
+
+namespace report {
+
+void Reporter::AddReport(std::string_view text, bool flag) {
+  if (flag) screen_.Append(Pane::Report, text);
+}
+
+void Reporter::ReportSchTable() {
+  t_.TotAdmitted = 0;
+  t_.TotSeats = 0;
+  for (int c = 1; c <= core::MaxSch; ++c) {
+    const core::TSchRec& s = t_.Sch[c];
+    if (t_.Verbose) {
+      std::string line{"Σχολή "_gr};
+      line += PadNum(c, 3, true);
+      line += ": Βάση="_gr;
+      line += PadNum(s.Base, 5, false);
+      line += " Τελευταίος="_gr;
+      line += PadNum(t_.Rank[s.Last].StudNo, 6, true);
+      line += " #[";
+      line += PadNum(s.Count, 4, true);
+      line += "/";
+      line += PadNum(s.Seats, 4, true);
+      line += "]";
+      AddReport(line, true);
+    }
+    t_.TotAdmitted += s.Count;
+    t_.TotSeats += s.Seats;
+  }
+}
+
+void Reporter::ReportTotals(bool flag) {
+  AddReport("-----------------------------------", flag);
+  AddReport(std::string{"Συνολική Χωρητικότητα Σχολών:  "_gr} + PadNum(t_.TotSeats, 6, false) +
+                std::string{" θέσεις."_gr},
+            flag);
+  AddReport(std::string{"Συνολικός Αριθμός Εισαχθέντων: "_gr} + PadNum(t_.TotAdmitted, 6, false) +
+                std::string{" μαθητές."_gr},
+            flag);
+  AddReport(" ", flag);
+}
+
+void Reporter::ReportSortedSch(bool flag) {
+  if (!flag) return;
+  for (uint16_t k = 1; k <= core::MaxSch; ++k) t_.SchRank[k] = {t_.Sch[k].Base, k};
+  core::QSortSch(t_, *this, 1, core::MaxSch);
+  for (int k = 1; k <= core::MaxSch; ++k) {
+    const core::TSchRec& s = t_.Sch[t_.SchRank[k].SchNo];
+    std::string line = PadNum(k, 3, true);
+    line += ": \"";
+    line += s.Name.view();
+    line += "\" Β=["_gr;
+    line += std::to_string(s.Top);
+    line += ",";
+    line += std::to_string(s.Base);
+    line += "] Τελ="_gr;
+    line += PadNum(t_.Rank[s.Last].StudNo, 6, true);
+    line += "] #[";
+    line += PadNum(s.Count, 4, true);
+    line += "/";
+    line += PadNum(s.Seats, 4, true);
+    line += "]";
+    screen_.Append(Pane::Sorted, line);
+  }
+}
+
+bool Reporter::Refresh() const { return screen_.RefreshChecked(); }
+
+void Reporter::Show(int32_t count) { screen_.SetProgressText(PadNum(count, 8, true)); }
+
+void Reporter::Evicting(int32_t sid, int32_t evicted) {
+  if (!t_.Verbose) return;
+  AddReport("[" + PadNum(sid, 6, true) + "]: Evicting " + PadNum(evicted, 6, true), true);
+}
+
+void Reporter::ExtraAdding(int32_t sid, uint16_t school) {
+  if (!t_.Verbose) return;
+  AddReport("[" + PadNum(sid, 6, true) + std::string{"]: Extra Adding after tie: Σχολή "_gr} +
+                PadNum(school, 3, true),
+            true);
+}
+
+void Reporter::Admitted(uint16_t school, uint16_t score, int32_t sid, uint16_t count,
+                        uint16_t seats) {
+  if (!t_.Verbose) return;
+  AddReport(std::string{"Σχολή "_gr} + PadNum(school, 3, true) + std::string{": Βάση="_gr} +
+                PadNum(score, 5, false) + " StudID=" + PadNum(sid, 6, true) + " " +
+                std::to_string(count) + "/" + std::to_string(seats),
+            true);
+}
+
+}  // namespace report
