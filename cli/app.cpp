@@ -1,5 +1,6 @@
 #include "cli/app.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <ostream>
@@ -93,22 +94,17 @@ Action ParseAction(const std::string& arg) {
   throw BadArg{arg + ": unknown action"};
 }
 
-struct PaneOut {
-  std::string_view name;
-  Pane pane;
-};
-constexpr PaneOut kPanes[] = {{"report", Pane::Report},
-                              {"sorted", Pane::Sorted},
-                              {"progress", Pane::Report},  // the box, not a pane; see Lines()
-                              {"student", Pane::Student},
-                              {"school", Pane::School}};
+// The panes in the order they are printed; the progress box prints as a one-line pane.
+constexpr std::string_view kPaneNames[] = {"report", "sorted", "progress", "student", "school"};
 
-std::vector<std::string> PaneLines(const Headless& h, const PaneOut& p) {
-  if (p.name == "progress") {
-    if (h.ProgressText().empty()) return {};
-    return {h.ProgressText()};
-  }
-  return h.Lines(p.pane);
+std::vector<std::string> PaneLines(const Headless& h, std::string_view name) {
+  if (name == "progress")
+    return h.ProgressText().empty() ? std::vector<std::string>{}
+                                    : std::vector<std::string>{h.ProgressText()};
+  if (name == "report") return h.Lines(Pane::Report);
+  if (name == "sorted") return h.Lines(Pane::Sorted);
+  if (name == "student") return h.Lines(Pane::Student);
+  return h.Lines(Pane::School);
 }
 
 // The control each action clicks or sets, and how an error names it when it is disabled.
@@ -174,9 +170,7 @@ int Execute(const std::vector<std::string>& args, std::ostream& out) {
       refresh = false;
     } else if (arg == "--pane") {
       const std::string name = value();
-      bool known = false;
-      for (const PaneOut& p : kPanes) known = known || p.name == name;
-      if (!known) throw BadArg{arg + ": unknown pane '" + name + "'"};
+      if (std::find(std::begin(kPaneNames), std::end(kPaneNames), name) == std::end(kPaneNames)) throw BadArg{arg + ": unknown pane '" + name + "'"};
       only = name;
     } else if (arg.starts_with("-")) {
       throw BadArg{arg + ": unknown option"};
@@ -194,11 +188,11 @@ int Execute(const std::vector<std::string>& args, std::ostream& out) {
   for (const Action& a : actions) Perform(h, a);
 
   std::string text;
-  for (const PaneOut& p : kPanes) {
-    if (only && p.name != *only) continue;
-    const std::vector<std::string> lines = PaneLines(h, p);
+  for (std::string_view name : kPaneNames) {
+    if (only && name != *only) continue;
+    const std::vector<std::string> lines = PaneLines(h, name);
     if (lines.empty()) continue;
-    if (!only) text += "==> " + std::string(p.name) + " <==\n";
+    if (!only) text += "==> " + std::string(name) + " <==\n";
     for (const std::string& line : lines) text += report::ToUtf8(line) + '\n';
   }
   out << text;
