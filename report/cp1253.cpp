@@ -35,14 +35,16 @@ std::string FromUtf8(std::string_view utf8) {
     int more = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
     char32_t cp = more > 0 ? b & (0x3F >> more) : b;
     std::size_t k = i + 1;
-    bool ok = more >= 0;
-    for (int m = 0; ok && m < more; ++m, ++k) {
-      if (k >= utf8.size() || (static_cast<unsigned char>(utf8[k]) & 0xC0) != 0x80) ok = false;
-      else cp = (cp << 6) | (static_cast<unsigned char>(utf8[k]) & 0x3F);
+    for (int m = 0; m < more && k < utf8.size(); ++m, ++k) {
+      const auto next = static_cast<unsigned char>(utf8[k]);
+      if ((next & 0xC0) != 0x80) break;
+      cp = (cp << 6) | (next & 0x3F);
     }
-    const int byte = ok ? ToCp1253(cp) : -1;
+    // A broken sequence counts once, up to the byte that broke it.
+    const bool whole = more >= 0 && k == i + 1 + static_cast<std::size_t>(more);
+    const int byte = whole ? ToCp1253(cp) : -1;
     out += byte < 0 ? '?' : static_cast<char>(byte);
-    i = ok ? k : i + 1;
+    i = k;
   }
   return out;
 }

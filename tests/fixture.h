@@ -1,0 +1,77 @@
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "core/generator.h"
+#include "core/placement.h"
+#include "core/sort.h"
+#include "report/cp1253.h"
+#include "report/reporter.h"
+#include "report/screen.h"
+
+namespace testing_fixture {
+
+// Panes kept as UTF-8 lines, for comparing with readable expectations.
+struct Panes : report::Screen {
+  std::vector<std::string> lines[4];
+  std::vector<std::string> progress;
+  bool refresh = false;
+
+  void Append(report::Pane pane, std::string_view line) override {
+    lines[static_cast<int>(pane)].push_back(report::ToUtf8(line));
+  }
+  void Clear(report::Pane pane) override { lines[static_cast<int>(pane)].clear(); }
+  void SetProgressText(std::string_view text) override { progress.emplace_back(text); }
+  bool RefreshChecked() const override { return refresh; }
+  const std::vector<std::string>& log() const { return lines[0]; }
+};
+
+// A hand-built population: schools with given seats, students added in visiting order.
+struct Population {
+  core::TablesPtr t = core::Tables::Create();
+  Panes panes;
+  report::Reporter rep{*t, panes};
+
+  explicit Population(std::initializer_list<std::pair<uint16_t, uint16_t>> seats) {
+    t->Verbose = true;
+    t->TotCh = core::MaxCh;
+    for (uint16_t c = 1; c <= core::MaxSch; ++c) {
+      const std::string name = "ΣΧΟΛΗ No." + std::string(4 - std::to_string(c).size(), '0') +
+                               std::to_string(c);
+      t->Sch[c].Name.assign(report::FromUtf8(name));
+      t->Sch[c].Seats = 100;
+    }
+    for (auto [c, n] : seats) t->Sch[c].Seats = n;
+  }
+
+  int32_t Add(uint16_t score, std::initializer_list<uint16_t> choices) {
+    const int32_t i = ++t->TotStud;
+    core::TStudRec& s = t->Stud[i];
+    const std::string num = std::to_string(i);
+    s.Name.assign(report::FromUtf8("ΜΑΘΗΤΗΣ No." + std::string(6 - num.size(), '0') + num));
+    s.Score = score;
+    int j = 1;
+    for (uint16_t c : choices) s.Choice[j++] = c;
+    s.Choice[j] = 0;
+    t->Rank[i] = {score, i, 0};
+    return i;
+  }
+
+  // Visits the students in the order they were added.
+  void Place() { core::PlaceStudents(*t, rep); }
+
+  const core::TStudRec& Stud(int32_t i) const { return t->Stud[i]; }
+  const core::TSchRec& Sch(uint16_t c) const { return t->Sch[c]; }
+
+  // The school's admitted students, first admitted first.
+  std::vector<int32_t> Admitted(uint16_t c) const {
+    std::vector<int32_t> out;
+    for (int32_t e = t->Sch[c].Last; e != 0; e = t->Rank[e].Next)
+      out.insert(out.begin(), t->Rank[e].StudNo);
+    return out;
+  }
+};
+
+}  // namespace testing_fixture
