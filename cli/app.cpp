@@ -110,13 +110,20 @@ std::vector<std::string> PaneLines(const Headless& h, std::string_view name) {
 // The control each action clicks or sets, and how an error names it when it is disabled.
 std::optional<std::pair<Ctl, std::string_view>> Needs(Kind kind) {
   switch (kind) {
-    case Kind::Init: return std::pair{Ctl::InitBtn, "the initialise button"};
-    case Kind::Sort: return std::pair{Ctl::SortBtn, "the sort button"};
-    case Kind::Place: return std::pair{Ctl::ExecBtn, "the placement button"};
-    case Kind::Auto: return std::pair{Ctl::AutoRunBtn, "the automatic-run button"};
-    case Kind::Student: return std::pair{Ctl::SIDspin, "the student selector"};
-    case Kind::School: return std::pair{Ctl::SchSpin, "the school selector"};
-    default: return std::nullopt;
+    case Kind::Init:
+      return std::pair{Ctl::InitBtn, "the initialise button"};
+    case Kind::Sort:
+      return std::pair{Ctl::SortBtn, "the sort button"};
+    case Kind::Place:
+      return std::pair{Ctl::ExecBtn, "the placement button"};
+    case Kind::Auto:
+      return std::pair{Ctl::AutoRunBtn, "the automatic-run button"};
+    case Kind::Student:
+      return std::pair{Ctl::SIDspin, "the student selector"};
+    case Kind::School:
+      return std::pair{Ctl::SchSpin, "the school selector"};
+    default:
+      return std::nullopt;
   }
 }
 
@@ -125,16 +132,26 @@ void Perform(Headless& h, const Action& a) {
     throw BadArg{a.arg + ": " + std::string(need->second) + " is disabled at this point"};
   ui::RunControl& rc = h.Control();
   switch (a.kind) {
-    case Kind::Init: return rc.InitBtnClick();
-    case Kind::Sort: return rc.SortBtnClick();
-    case Kind::Place: return rc.ExecBtnClick();
-    case Kind::Auto: return rc.AutoRunBtnClick();
-    case Kind::Student: return h.Select(Spin::SID, a.value);
-    case Kind::School: return h.Select(Spin::Sch, a.value);
-    case Kind::Students: return h.SetValue(Spin::TotStud, a.value);
-    case Kind::Choices: return h.SetValue(Spin::TotCh, a.value);
-    case Kind::Link: return h.SetChecked(Box::Link, a.value != 0);
-    case Kind::Refresh: return h.SetChecked(Box::Refresh, a.value != 0);
+    case Kind::Init:
+      return rc.InitBtnClick();
+    case Kind::Sort:
+      return rc.SortBtnClick();
+    case Kind::Place:
+      return rc.ExecBtnClick();
+    case Kind::Auto:
+      return rc.AutoRunBtnClick();
+    case Kind::Student:
+      return h.Select(Spin::SID, a.value);
+    case Kind::School:
+      return h.Select(Spin::Sch, a.value);
+    case Kind::Students:
+      return h.SetValue(Spin::TotStud, a.value);
+    case Kind::Choices:
+      return h.SetValue(Spin::TotCh, a.value);
+    case Kind::Link:
+      return h.SetChecked(Box::Link, a.value != 0);
+    case Kind::Refresh:
+      return h.SetChecked(Box::Refresh, a.value != 0);
   }
 }
 
@@ -170,7 +187,8 @@ int Execute(const std::vector<std::string>& args, std::ostream& out) {
       refresh = false;
     } else if (arg == "--pane") {
       const std::string name = value();
-      if (std::find(std::begin(kPaneNames), std::end(kPaneNames), name) == std::end(kPaneNames)) throw BadArg{arg + ": unknown pane '" + name + "'"};
+      if (std::find(std::begin(kPaneNames), std::end(kPaneNames), name) == std::end(kPaneNames))
+        throw BadArg{arg + ": unknown pane '" + name + "'"};
       only = name;
     } else if (arg.starts_with("-")) {
       throw BadArg{arg + ": unknown option"};

@@ -4,10 +4,10 @@ namespace cli {
 
 using ui::Spin;
 
-Headless::Headless()
+Headless::Headless(ui::Clock now)
     : spins_{ui::SpinModel(100000, 5000, 200000, 5000), ui::SpinModel(30, 10, 100, 1),
              ui::SpinModel(1, 1, 200000, 1), ui::SpinModel(1, 1, 300, 1)},
-      control_(*this) {
+      control_(*this, std::move(now)) {
   control_.FormCreate();
 }
 
@@ -22,10 +22,14 @@ void Headless::Select(Spin spin, int32_t v) {
 
 void Headless::Changed(Spin spin) {
   switch (spin) {
-    case Spin::TotStud: return control_.TotStudSpinChange();
-    case Spin::TotCh: return control_.TotChSpinChange();
-    case Spin::SID: return control_.SIDspinChange();
-    case Spin::Sch: return control_.SchSpinChange();
+    case Spin::TotStud:
+      return control_.TotStudSpinChange();
+    case Spin::TotCh:
+      return control_.TotChSpinChange();
+    case Spin::SID:
+      return control_.SIDspinChange();
+    case Spin::Sch:
+      return control_.SchSpinChange();
   }
 }
 

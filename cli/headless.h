@@ -13,7 +13,7 @@ namespace cli {
 // run control over them. Tests drive it as a user would drive the window.
 class Headless final : public ui::Controls {
  public:
-  Headless();
+  explicit Headless(ui::Clock now = ui::SteadyDays);
 
   ui::RunControl& Control() { return control_; }
   ui::SpinModel& Spinbox(ui::Spin spin) { return spins_[static_cast<int>(spin)]; }

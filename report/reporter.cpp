@@ -71,9 +71,13 @@ void Reporter::ReportSortedSch(bool flag) {
   }
 }
 
-bool Reporter::Refresh() const { return screen_.RefreshChecked(); }
+bool Reporter::Refresh() const {
+  return screen_.RefreshChecked();
+}
 
-void Reporter::Show(int32_t count) { screen_.SetProgressText(PadNum(count, 8, true)); }
+void Reporter::Show(int32_t count) {
+  screen_.SetProgressText(PadNum(count, 8, true));
+}
 
 void Reporter::Evicting(int32_t sid, int32_t evicted) {
   if (!t_.Verbose) return;

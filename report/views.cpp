@@ -49,8 +49,8 @@ std::vector<std::string> ShowSchoolLines(core::Tables& t, uint16_t c) {
     const core::TStudRec& st = t.Stud[t.SchList[i]];
     lines.push_back("  " + PadNum(i, 4, false) + std::string{"ος: "_gr} +
                     std::string{st.Name.view()} + std::string{" (Β="_gr} +
-                    std::to_string(st.Score) + std::string{",Ε="_gr} +
-                    std::to_string(st.ChoiceNo) + std::string{"η)"_gr});
+                    std::to_string(st.Score) + std::string{",Ε="_gr} + std::to_string(st.ChoiceNo) +
+                    std::string{"η)"_gr});
   }
   if (listed < sc.Count) lines.push_back("  ... +" + std::to_string(sc.Count - listed));
   return lines;

@@ -38,8 +38,8 @@ struct Population {
     t->Verbose = true;
     t->TotCh = core::MaxCh;
     for (uint16_t c = 1; c <= core::MaxSch; ++c) {
-      const std::string name = "ΣΧΟΛΗ No." + std::string(4 - std::to_string(c).size(), '0') +
-                               std::to_string(c);
+      const std::string name =
+          "ΣΧΟΛΗ No." + std::string(4 - std::to_string(c).size(), '0') + std::to_string(c);
       t->Sch[c].Name.assign(report::FromUtf8(name));
       t->Sch[c].Seats = 100;
     }

@@ -79,7 +79,7 @@ TEST(Generator, SmallerInitialisationLeavesOldEntriesBeyondItsBounds) {
   const uint16_t oldSlot = r.t->Stud[1].Choice[15];
   r.Init(5000, 10);
   EXPECT_EQ(r.t->Stud[5500].Score, old.Score);
-  EXPECT_EQ(r.t->Stud[1].Choice[10], 0);       // the end marker hides the longer old list
+  EXPECT_EQ(r.t->Stud[1].Choice[10], 0);  // the end marker hides the longer old list
   EXPECT_EQ(r.t->Stud[1].Choice[15], oldSlot);
 }
 

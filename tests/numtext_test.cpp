@@ -1,7 +1,8 @@
+#include "report/numtext.h"
+
 #include <gtest/gtest.h>
 
 #include "report/cp1253.h"
-#include "report/numtext.h"
 
 namespace {
 
@@ -15,12 +16,14 @@ TEST(PadNum, Table) {
     const char* text;
   };
   const Case cases[] = {
-      {42, 6, true, "000042"},   {42, 5, false, "   42"},    {123456, 4, true, "123456"},
-      {0, 0, true, "0"},         {0, 0, false, "0"},        {7, 3, true, "007"},
-      {2000, 4, true, "2000"},   {-5, 4, true, "00-5"},     {-5, 4, false, "  -5"},
-      {5, 10, true, "0000000005"}, {5, 11, true, "0000000005"},  // the pad is nine long
-      {196, 3, true, "196"},     {1000, 5, false, " 1000"}, {4200, 8, true, "00004200"},
-      {-2147483647 - 1, 3, true, "-2147483648"},
+      {42, 6, true, "000042"},     {42, 5, false, "   42"},
+      {123456, 4, true, "123456"}, {0, 0, true, "0"},
+      {0, 0, false, "0"},          {7, 3, true, "007"},
+      {2000, 4, true, "2000"},     {-5, 4, true, "00-5"},
+      {-5, 4, false, "  -5"},      {5, 10, true, "0000000005"},
+      {5, 11, true, "0000000005"},  // the pad is nine long
+      {196, 3, true, "196"},       {1000, 5, false, " 1000"},
+      {4200, 8, true, "00004200"}, {-2147483647 - 1, 3, true, "-2147483648"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(report::PadNum(c.value, c.width, c.zeros), c.text)
@@ -52,10 +55,10 @@ TEST(Cp1253, LatinHAndGreekEtaStayDistinct) {
 }
 
 TEST(Cp1253, UnmappableAndMalformedInputBecomeQuestionMarks) {
-  EXPECT_EQ(report::FromUtf8("a\xE2\x82"), "a?");        // cut short
-  EXPECT_EQ(report::FromUtf8("\xD0\x96x"), "?x");        // Cyrillic: not in the code page
+  EXPECT_EQ(report::FromUtf8("a\xE2\x82"), "a?");  // cut short
+  EXPECT_EQ(report::FromUtf8("\xD0\x96x"), "?x");  // Cyrillic: not in the code page
   EXPECT_EQ(report::FromUtf8("\xFF"), "?");
-  EXPECT_EQ(report::ToUtf8("\xAA"), "\xEF\xBF\xBD");     // undefined byte
+  EXPECT_EQ(report::ToUtf8("\xAA"), "\xEF\xBF\xBD");  // undefined byte
 }
 
 }  // namespace

@@ -51,8 +51,8 @@ TEST(Placement, TieAtTheLastSeatAddsAnExtra) {
   Population p({{5, 2}, {9, 1}});
   p.Add(1900, {9});
   p.Add(1800, {5});
-  const int32_t a = p.Add(1500, {9, 5});     // rejected by 9, takes the last seat of 5
-  const int32_t b = p.Add(1500, {9, 5});     // same score, same choice number: extra seat
+  const int32_t a = p.Add(1500, {9, 5});        // rejected by 9, takes the last seat of 5
+  const int32_t b = p.Add(1500, {9, 5});        // same score, same choice number: extra seat
   const int32_t c = p.Add(1500, {9, 9, 5, 7});  // worse choice number: rejected by 5
   p.Place();
   EXPECT_EQ(p.Admitted(5), (std::vector<int32_t>{2, a, b}));
@@ -160,14 +160,18 @@ void ExpectConsistent(const core::Tables& t) {
       if (k + 1 < list.size()) {
         const core::TStudRec& before = t.Stud[t.Rank[list[k + 1]].StudNo];
         ASSERT_GE(before.Score, st.Score);
-        if (before.Score == st.Score) ASSERT_LE(before.ChoiceNo, st.ChoiceNo);
+        if (before.Score == st.Score) {
+          ASSERT_LE(before.ChoiceNo, st.ChoiceNo);
+        }
       }
     }
   }
   for (int32_t i = 1; i <= t.TotStud; ++i) {
     const core::TStudRec& st = t.Stud[i];
     ASSERT_EQ(listed[i], st.School != 0 ? 1 : 0) << "student " << i;
-    if (st.School == 0) ASSERT_EQ(st.ChoiceNo + st.Place, 0) << "student " << i;
+    if (st.School == 0) {
+      ASSERT_EQ(st.ChoiceNo + st.Place, 0) << "student " << i;
+    }
   }
 }
 

@@ -75,9 +75,9 @@ TEST(Views, Student) {
   EXPECT_EQ(Utf8({a.name, a.score, a.admission}),
             (Lines{"ΟΝΟΜΑ:    ΜΑΘΗΤΗΣ No.000001", "ΒΑΘΜΟΣ:   1500",
                    "ΕΙΣΑΓΩΓΗ: 1ος στη ΣΧΟΛΗ No.0001 (1η επιλογή)"}));
-  EXPECT_EQ(Utf8(a.choices), (Lines{"  ΕΠΙΛΟΓΗ 1η: ΣΧΟΛΗ No.0001 Βάση=1500)",
-                                    "  ΕΠΙΛΟΓΗ 2η: ΣΧΟΛΗ No.0002 Βάση=1400)",
-                                    "  ΕΠΙΛΟΓΗ 3η: --ΧΧ--"}));
+  EXPECT_EQ(Utf8(a.choices),
+            (Lines{"  ΕΠΙΛΟΓΗ 1η: ΣΧΟΛΗ No.0001 Βάση=1500)",
+                   "  ΕΠΙΛΟΓΗ 2η: ΣΧΟΛΗ No.0002 Βάση=1400)", "  ΕΠΙΛΟΓΗ 3η: --ΧΧ--"}));
   const report::StudentView c = report::ShowStudentLines(*p.t, 3);
   EXPECT_EQ(report::ToUtf8(c.admission), "ΕΙΣΑΓΩΓΗ: (δεν εισήχθη)");
   EXPECT_EQ(report::ToUtf8(c.choices[1]), "  ΕΠΙΛΟΓΗ 2η: --ΧΧ--");
@@ -89,8 +89,8 @@ TEST(Views, School) {
             (Lines{"ΟΝΟΜΑ ΣΧΟΛΗΣ:   ΣΧΟΛΗ No.0001", "ΘΕΣΕΙΣ:         2", "ΕΙΣΑΓΟΜΕΝΟΙ:    1",
                    "ΒΑΣΗ ΕΙΣΑΓΩΓΗΣ: 1500", "     1ος: ΜΑΘΗΤΗΣ No.000001 (Β=1500,Ε=1η)"}));
   EXPECT_EQ(Utf8(report::ShowSchoolLines(*p.t, 3)),
-            (Lines{"ΟΝΟΜΑ ΣΧΟΛΗΣ:   ΣΧΟΛΗ No.0003", "ΘΕΣΕΙΣ:         100",
-                   "ΕΙΣΑΓΟΜΕΝΟΙ:    0", "ΒΑΣΗ ΕΙΣΑΓΩΓΗΣ: 0"}));
+            (Lines{"ΟΝΟΜΑ ΣΧΟΛΗΣ:   ΣΧΟΛΗ No.0003", "ΘΕΣΕΙΣ:         100", "ΕΙΣΑΓΟΜΕΝΟΙ:    0",
+                   "ΒΑΣΗ ΕΙΣΑΓΩΓΗΣ: 0"}));
 }
 
 TEST(Views, SchoolBeyondTheListLimitCountsTheRest) {

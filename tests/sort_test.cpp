@@ -50,7 +50,9 @@ TEST(QSortStud, SortsDescendingAndMovesWholeEntries) {
   std::vector<bool> seen(5001);
   for (int32_t k = 1; k <= 5000; ++k) {
     const core::TRankRec& r = t->Rank[k];
-    if (k > 1) ASSERT_GE(t->Rank[k - 1].Score, r.Score);
+    if (k > 1) {
+      ASSERT_GE(t->Rank[k - 1].Score, r.Score);
+    }
     ASSERT_EQ(r.Score, t->Stud[r.StudNo].Score);
     ASSERT_EQ(r.Next, r.StudNo);
     ASSERT_FALSE(seen[r.StudNo]);

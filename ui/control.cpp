@@ -27,9 +27,8 @@ constexpr Row kAfterAutoRun{On, Off, Off, On, On};
 
 void Apply(Controls& ui, const Row& row) {
   const std::pair<Ctl, State> cells[] = {
-      {Ctl::InitBtn, row.init},       {Ctl::SortBtn, row.sort},
-      {Ctl::ExecBtn, row.exec},       {Ctl::AutoRunBtn, row.autoRun},
-      {Ctl::SIDspin, row.selectors},  {Ctl::SchSpin, row.selectors}};
+      {Ctl::InitBtn, row.init},       {Ctl::SortBtn, row.sort},      {Ctl::ExecBtn, row.exec},
+      {Ctl::AutoRunBtn, row.autoRun}, {Ctl::SIDspin, row.selectors}, {Ctl::SchSpin, row.selectors}};
   for (auto [ctl, state] : cells)
     if (state != Keep) ui.SetEnabled(ctl, state == On);
 }
@@ -44,7 +43,9 @@ double SteadyDays() {
 RunControl::RunControl(Controls& ui, Clock now)
     : ui_(ui), t_(core::Tables::Create()), rep_(*t_, ui), now_(std::move(now)) {}
 
-void RunControl::FormCreate() { t_->Verbose = true; }
+void RunControl::FormCreate() {
+  t_->Verbose = true;
+}
 
 void RunControl::InitBtnClick() {
   // The boxes keep these in range; the clamp only guards the tables' bounds.
@@ -66,8 +67,7 @@ void RunControl::InitData() {
   rep_.AddReport("Αρχικοποίηση Σχολών:"_gr, v);
   core::InitSchools(*t_);
   for (int c = 100; c <= core::MaxSch; c += 100) rep_.AddReport(t_->Sch[c].Name.view(), v);
-  rep_.AddReport(std::string{"Τελευταία: "_gr} + std::string{t_->Sch[core::MaxSch].Name.view()},
-                 v);
+  rep_.AddReport(std::string{"Τελευταία: "_gr} + std::string{t_->Sch[core::MaxSch].Name.view()}, v);
   rep_.AddReport("OK!", v);
 }
 

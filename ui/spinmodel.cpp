@@ -31,7 +31,9 @@ bool SpinModel::SetText(std::string_view text) {
   return true;
 }
 
-bool SpinModel::SetValue(int32_t v) { return SetText(std::to_string(Limit(v))); }
+bool SpinModel::SetValue(int32_t v) {
+  return SetText(std::to_string(Limit(v)));
+}
 
 bool SpinModel::Step(int steps) {
   const int64_t v = int64_t{Value()} + int64_t{steps} * increment_;

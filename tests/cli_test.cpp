@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "cli/app.h"
+
+namespace {
+
+struct Result {
+  int status;
+  std::string out, err;
+};
+
+Result Cli(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  const int status = cli::Run(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+std::string Golden(const std::string& name) {
+  std::ifstream in(std::string(PLACESIM_GOLDEN_DIR) + "/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(Cli, ManualRunMatchesTheReviewedOutput) {
+  const Result r = Cli({"--students", "5000", "--choices", "10", "init", "sort", "place",
+                        "student=1", "school=196"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, Golden("manual_5000x10.txt"));
+}
+
+TEST(Cli, SameCommandSameBytesButForTheTimes) {
+  auto masked = [](std::string s) {
+    return std::regex_replace(s, std::regex(" *-?[0-9]+ msec\\."), " T msec.");
+  };
+  const Result a = Cli({"--students", "5000", "--choices", "10"});
+  const Result b = Cli({"--students", "5000", "--choices", "10", "auto"});
+  ASSERT_EQ(a.status, 0);
+  EXPECT_EQ(masked(a.out), masked(b.out));
+  EXPECT_NE(a.out.find("==> report <==\nΧρόνος Αρχικοποίησης:"), std::string::npos);
+  EXPECT_EQ(a.out.find("==> progress <=="), std::string::npos);  // refresh is off in a run
+}
+
+TEST(Cli, PaneOptionPrintsOneBareLine) {
+  const Result r = Cli({"--pane", "progress", "--students", "5000", "init"});
+  EXPECT_EQ(r.out, "00005000\n");
+  EXPECT_EQ(Cli({"--pane", "school", "--students", "5000", "init"}).out, "");
+  EXPECT_EQ(Cli({"--no-refresh", "--pane", "progress", "--students", "5000", "init"}).out, "");
+}
+
+TEST(Cli, LinkAndRefreshBoxes) {
+  const Result linked = Cli({"--students", "5000", "--choices", "10", "auto", "--pane", "school"});
+  EXPECT_NE(linked.out.find("ΟΝΟΜΑ ΣΧΟΛΗΣ:   ΣΧΟΛΗ No.0010"), std::string::npos);
+  EXPECT_EQ(Cli({"--no-link", "--students", "5000", "auto", "--pane", "school"}).out, "");
+  EXPECT_EQ(Cli({"--students", "5000", "init", "link=off", "student=1", "--pane", "school"}).out,
+            "");
+  EXPECT_EQ(Cli({"--students", "5000", "auto", "refresh=on", "init", "--pane", "progress"}).out,
+            "00005000\n");
+}
+
+TEST(Cli, ErrorsNameTheArgumentAndPrintNothing) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"sort"}, "placesim-cli: sort: the sort button is disabled at this point\n"},
+      {{"--students", "5000", "auto", "place"},
+       "placesim-cli: place: the placement button is disabled at this point\n"},
+      {{"student=1"}, "placesim-cli: student=1: the student selector is disabled at this point\n"},
+      {{"school=5"}, "placesim-cli: school=5: the school selector is disabled at this point\n"},
+      {{"--students", "4999"}, "placesim-cli: --students: 4999 is out of range 5000..200000\n"},
+      {{"--choices", "101"}, "placesim-cli: --choices: 101 is out of range 10..100\n"},
+      {{"--choices", "1e2"}, "placesim-cli: --choices: '1e2' is not a whole number\n"},
+      {{"--students"}, "placesim-cli: --students: missing value\n"},
+      {{"students=+6000"}, "placesim-cli: students=+6000: '+6000' is not a whole number\n"},
+      {{"init", "student=0"}, "placesim-cli: student=0: 0 is out of range 1..200000\n"},
+      {{"init", "school=301"}, "placesim-cli: school=301: 301 is out of range 1..300\n"},
+      {{"link=yes"}, "placesim-cli: link=yes: expected on or off\n"},
+      {{"--pane", "log"}, "placesim-cli: --pane: unknown pane 'log'\n"},
+      {{"--quiet"}, "placesim-cli: --quiet: unknown option\n"},
+      {{"run"}, "placesim-cli: run: unknown action\n"},
+      {{"student"}, "placesim-cli: student: unknown action\n"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Cli(c.args);
+    EXPECT_EQ(r.status, 2) << c.message;
+    EXPECT_EQ(r.out, "") << c.message;
+    EXPECT_EQ(r.err, c.message);
+  }
+}
+
+TEST(Cli, HelpAndVersion) {
+  const Result help = Cli({"--students", "5000", "-h", "bogus"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: placesim-cli [OPTION]... [ACTION]...\n"));
+  EXPECT_EQ(Cli({"--help"}).out, help.out);
+  const Result version = Cli({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_TRUE(version.out.starts_with("placesim-cli "));
+}
+
+}  // namespace
