@@ -2,8 +2,13 @@
 
 #include <string_view>
 
+#include "core/parallel.h"
+
 namespace core {
 namespace {
+
+constexpr uint32_t kMul = 134775813u;
+constexpr uint32_t kInc = 1u;
 
 // "ΜΑΘΗΤΗΣ No." and "ΣΧΟΛΗ No." in Windows-1253.
 constexpr std::string_view kStudPrefix = "\xCC\xC1\xC8\xC7\xD4\xC7\xD3 No.";
@@ -14,14 +19,75 @@ void Number(ShortStr<N>& name, std::string_view prefix, int32_t value, int digit
   char buf[N];
   int len = 0;
   for (char ch : prefix) buf[len++] = ch;
-  for (int d = digits - 1; d >= 0; --d, value /= 10) buf[len + d] = static_cast<char>('0' + value % 10);
+  for (int d = digits - 1; d >= 0; --d, value /= 10)
+    buf[len + d] = static_cast<char>('0' + value % 10);
   name.assign({buf, static_cast<size_t>(len + digits)});
+}
+
+// The state after k draws is a*state + c (mod 2^32): composing the recurrence with itself.
+struct Jump {
+  uint32_t a = 1, c = 0;
+
+  uint32_t operator()(uint32_t s) const { return a * s + c; }
+  Jump Then(Jump next) const { return {next.a * a, next.a * c + next.c}; }
+
+  static Jump Draws(uint64_t k) {
+    Jump result, power{kMul, kInc};
+    for (; k != 0; k >>= 1, power = power.Then(power))
+      if (k & 1) result = result.Then(power);
+    return result;
+  }
+};
+
+constexpr int kLanes = 8;
+
+// Jumps of 1..kLanes draws, so that eight consecutive draws come from one state at once.
+struct Lanes {
+  uint32_t a[kLanes], c[kLanes];
+
+  Lanes() {
+    Jump j;
+    for (int k = 0; k < kLanes; ++k) {
+      j = j.Then({kMul, kInc});
+      a[k] = j.a;
+      c[k] = j.c;
+    }
+  }
+};
+
+uint16_t Draw(uint32_t state, uint16_t lo, uint16_t hi) {
+  const auto n = static_cast<uint32_t>(hi - lo + 1);
+  return static_cast<uint16_t>(lo +
+                               static_cast<uint32_t>((static_cast<uint64_t>(state) * n) >> 32));
+}
+
+// Student i from the generator state before his draws; returns the state after them.
+uint32_t MakeStudent(Tables& t, int32_t i, uint32_t s, const Lanes& lanes) {
+  TStudRec& st = t.Stud[i];
+  Number(st.Name, kStudPrefix, i, 6);
+  s = s * kMul + kInc;
+  st.Score = Draw(s, 1000, 2000);
+  st.School = st.ChoiceNo = st.Place = 0;
+  const int32_t n = t.TotCh;
+  uint16_t* ch = st.Choice;
+  int32_t j = 1;
+  for (; j + kLanes - 1 <= n; j += kLanes) {
+    for (int k = 0; k < kLanes; ++k) ch[j + k] = Draw(lanes.a[k] * s + lanes.c[k], 1, 300);
+    s = lanes.a[kLanes - 1] * s + lanes.c[kLanes - 1];
+  }
+  for (; j <= n; ++j) {
+    s = s * kMul + kInc;
+    ch[j] = Draw(s, 1, 300);
+  }
+  ch[n] = 0;
+  t.Rank[i] = {st.Score, i, 0};
+  return s;
 }
 
 }  // namespace
 
 uint32_t NextRandom(uint32_t& seed, uint32_t n) {
-  seed = seed * 134775813u + 1u;
+  seed = seed * kMul + kInc;
   return static_cast<uint32_t>((static_cast<uint64_t>(seed) * n) >> 32);
 }
 
@@ -30,17 +96,30 @@ uint16_t RandRange(uint32_t& seed, uint16_t lo, uint16_t hi) {
 }
 
 void InitStudents(Tables& t, Progress& p) {
-  for (int32_t i = 1; i <= t.TotStud; ++i) {
-    TStudRec& s = t.Stud[i];
-    Number(s.Name, kStudPrefix, i, 6);
-    s.Score = RandRange(t.RandSeed, 1000, 2000);
-    s.School = s.ChoiceNo = s.Place = 0;
-    for (int32_t j = 1; j <= t.TotCh; ++j) s.Choice[j] = RandRange(t.RandSeed, 1, 300);
-    s.Choice[t.TotCh] = 0;
-    t.Rank[i] = {s.Score, i, 0};
-    t.IterCount = i;
-    ShowProgress(t, p, 100);
+  const Lanes lanes;
+  if (p.Refresh() && t.Verbose) {
+    // The box shows each count at the moment the student it follows is complete.
+    for (int32_t i = 1; i <= t.TotStud; ++i) {
+      t.RandSeed = MakeStudent(t, i, t.RandSeed, lanes);
+      t.IterCount = i;
+      ShowProgress(t, p, 100);
+    }
+    return;
   }
+  if (t.TotStud < 1) return;
+  // Without progress the counter only ends at TotStud, so blocks of students are drawn apart,
+  // each from its own jump ahead: student i starts after (i - 1) * (1 + TotCh) draws.
+  const uint64_t perStud = 1 + static_cast<uint64_t>(t.TotCh);
+  const uint32_t seed0 = t.RandSeed;
+  const int32_t blocks = Workers(t, t.TotStud, 4096);
+  RunEach(blocks, [&](int32_t k) {
+    const int32_t lo = 1 + static_cast<int32_t>(int64_t{t.TotStud} * k / blocks);
+    const int32_t hi = static_cast<int32_t>(int64_t{t.TotStud} * (k + 1) / blocks);
+    uint32_t s = Jump::Draws(perStud * static_cast<uint64_t>(lo - 1))(seed0);
+    for (int32_t i = lo; i <= hi; ++i) s = MakeStudent(t, i, s, lanes);
+  });
+  t.RandSeed = Jump::Draws(perStud * static_cast<uint64_t>(t.TotStud))(seed0);
+  t.IterCount = t.TotStud;
 }
 
 void InitSchools(Tables& t) {

@@ -1,12 +1,69 @@
 #include "core/placement.h"
 
+#include <array>
+#include <vector>
+
 namespace core {
+namespace {
+
+// What decides whether a try can change anything, kept beside the schools: a try at a full
+// school is void unless the newcomer's score equals the school's base (a tie) or its head's
+// score (an eviction). The head's score is cached so that a void try reads no student record.
+class Openings {
+ public:
+  explicit Openings(const Tables& t) : t_(t), refs_(65536) {
+    for (int c = 1; c <= MaxSch; ++c) {
+      head_[c] = t.Rank[t.Sch[c].Last].Score;
+      Enter(static_cast<uint16_t>(c));
+    }
+  }
+
+  bool Void(uint16_t c, uint16_t score) const {
+    const TSchRec& s = t_.Sch[c];
+    return s.Count >= s.Seats && score != s.Base && score != head_[c];
+  }
+  // No school has a free seat, nor a base or head of this score: every try would be void.
+  bool Closed(uint16_t score) const { return open_ == 0 && refs_[score] == 0; }
+
+  void Leave(uint16_t c) { Count(c, -1); }
+  void Enter(uint16_t c) {
+    head_[c] = t_.Rank[t_.Sch[c].Last].Score;
+    Count(c, +1);
+  }
+
+ private:
+  void Count(uint16_t c, int d) {
+    const TSchRec& s = t_.Sch[c];
+    if (s.Count < s.Seats) open_ += d;
+    refs_[s.Base] = static_cast<uint16_t>(refs_[s.Base] + d);
+    if (head_[c] != s.Base) refs_[head_[c]] = static_cast<uint16_t>(refs_[head_[c]] + d);
+  }
+
+  const Tables& t_;
+  std::array<uint16_t, MaxSch + 1> head_{};
+  std::vector<uint16_t> refs_;  // by score: schools whose base or head has it
+  int open_ = 0;                // schools with a free seat
+};
+
+void Prefetch(const void* p) {
+#if defined(__GNUC__)
+  __builtin_prefetch(p);
+#else
+  (void)p;
+#endif
+}
+
+}  // namespace
 
 void PlaceStudents(Tables& t, Trace& trace) {
+  Openings open(t);
+  constexpr int32_t kAhead = 8;
   int32_t pos = 0;
   while (pos < t.TotStud) {
     ++pos;
     const uint16_t score = t.Rank[pos].Score;
+    if (open.Closed(score)) continue;
+    if (pos + kAhead <= t.TotStud) Prefetch(&t.Stud[t.Rank[pos + kAhead].StudNo].School);
     const int32_t sid = t.Rank[pos].StudNo;
     TStudRec& st = t.Stud[sid];
     if (st.School != 0) continue;
@@ -14,6 +71,11 @@ void PlaceStudents(Tables& t, Trace& trace) {
     bool placed = false;
     while (st.Choice[j] != 0 && !placed) {
       const uint16_t c = st.Choice[j];
+      if (open.Void(c, score)) {
+        ++j;
+        continue;
+      }
+      open.Leave(c);
       TSchRec& sch = t.Sch[c];
       int32_t resume = pos;
       ++sch.Count;  // the seat is taken tentatively
@@ -49,6 +111,7 @@ void PlaceStudents(Tables& t, Trace& trace) {
       } else {
         --sch.Count;
       }
+      open.Enter(c);
       if (placed && (sch.Count >= sch.Seats || c == TraceSch))
         trace.Admitted(c, score, sid, sch.Count, sch.Seats);
       ++j;

@@ -27,9 +27,9 @@ struct ShortStr {
 struct TStudRec {
   ShortStr<30> Name;
   uint16_t Score;
-  uint16_t School;    // 0 = not admitted
-  uint16_t ChoiceNo;  // 1-based choice that admitted him; 0 = none
-  uint16_t Place;     // school's Count right after his admission
+  uint16_t School;             // 0 = not admitted
+  uint16_t ChoiceNo;           // 1-based choice that admitted him; 0 = none
+  uint16_t Place;              // school's Count right after his admission
   uint16_t Choice[MaxCh + 1];  // 1-based; slot 0 unused; the first 0 ends the list
 };
 
@@ -69,6 +69,7 @@ struct Tables {
   int32_t IterCount;
   bool Verbose;
   uint32_t RandSeed;
+  int32_t Threads;  // worker threads a step may use; 0 = one per core. Results never depend on it.
 
   // Zero-filled once for the maxima; pages are touched only when a run first writes them.
   static std::unique_ptr<Tables, void (*)(Tables*)> Create();

@@ -1,0 +1,226 @@
+// The fast core against the straightforward build: same tables, same texts, same progress.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "cli/headless.h"
+#include "core/generator.h"
+#include "core/placement.h"
+#include "core/sort.h"
+#include "reference/reference.h"
+#include "report/reporter.h"
+#include "report/views.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+struct Recorder : report::Screen {
+  std::vector<std::string> panes[4];
+  std::vector<std::string> progress;
+  bool refresh = false;
+
+  void Append(report::Pane pane, std::string_view line) override {
+    panes[static_cast<int>(pane)].emplace_back(line);
+  }
+  void Clear(report::Pane pane) override { panes[static_cast<int>(pane)].clear(); }
+  void SetProgressText(std::string_view text) override { progress.emplace_back(text); }
+  bool RefreshChecked() const override { return refresh; }
+};
+
+// Notes, at every repaint of the progress box, what the tables held at that moment.
+struct Moments : core::Progress {
+  const core::Tables& t;
+  core::Progress& inner;
+  std::vector<std::tuple<int32_t, uint32_t, int32_t>> seen;
+
+  Moments(const core::Tables& t, core::Progress& inner) : t(t), inner(inner) {}
+  bool Refresh() const override { return inner.Refresh(); }
+  void Show(int32_t count) override {
+    seen.emplace_back(count, t.RandSeed, t.Rank[count > 1 ? count - 1 : 1].StudNo);
+    inner.Show(count);
+  }
+};
+
+struct Fast {
+  static void Init(core::Tables& t, core::Progress& p) {
+    core::InitStudents(t, p);
+    core::InitSchools(t);
+  }
+  static void Sort(core::Tables& t, core::Progress& p) { core::QSortStud(t, p, 1, t.TotStud); }
+  static void Place(core::Tables& t, core::Trace& tr) { core::PlaceStudents(t, tr); }
+};
+
+struct Reference {
+  static void Init(core::Tables& t, core::Progress& p) {
+    reference::InitStudents(t, p);
+    reference::InitSchools(t);
+  }
+  static void Sort(core::Tables& t, core::Progress& p) { reference::QSortStud(t, p, 1, t.TotStud); }
+  static void Place(core::Tables& t, core::Trace& tr) { reference::PlaceStudents(t, tr); }
+};
+
+// One process's tables and screen, running the steps as the run control does.
+struct Sim {
+  core::TablesPtr t = core::Tables::Create();
+  Recorder screen;
+  report::Reporter rep{*t, screen};
+  Moments moments{*t, rep};
+  std::vector<std::string> views;
+
+  Sim(bool progress) {
+    t->Verbose = true;
+    screen.refresh = progress;
+  }
+
+  template <typename Steps>
+  void Run(int32_t students, int32_t choices, int32_t threads) {
+    t->TotStud = students;
+    t->TotCh = choices;
+    t->Threads = threads;
+    Steps::Init(*t, moments);
+    t->IterCount = 0;
+    Steps::Sort(*t, moments);
+    Steps::Place(*t, rep);
+    rep.ReportSchTable();
+    rep.ReportTotals(true);
+    rep.ReportSortedSch(true);
+    for (uint16_t c = 1; c <= core::MaxSch; ++c)
+      for (std::string& line : report::ShowSchoolLines(*t, c)) views.push_back(std::move(line));
+    for (int32_t s = 1; s <= students; s += 997) {
+      report::StudentView v = report::ShowStudentLines(*t, s);
+      views.insert(views.end(), {v.name, v.score, v.admission});
+      views.insert(views.end(), v.choices.begin(), v.choices.end());
+    }
+  }
+};
+
+template <typename T>
+bool Same(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// Every entry, also beyond TotStud, field by field (padding is no one's business).
+void ExpectSameTables(const core::Tables& a, const core::Tables& b) {
+  for (int32_t i = 0; i <= core::MaxStud; ++i) {
+    const core::TStudRec &x = a.Stud[i], &y = b.Stud[i];
+    ASSERT_TRUE(x.Name.len == y.Name.len && Same(x.Name.chars, y.Name.chars) &&
+                x.Score == y.Score && x.School == y.School && x.ChoiceNo == y.ChoiceNo &&
+                x.Place == y.Place && Same(x.Choice, y.Choice))
+        << "student " << i;
+    const core::TRankRec &r = a.Rank[i], &q = b.Rank[i];
+    ASSERT_TRUE(r.Score == q.Score && r.StudNo == q.StudNo && r.Next == q.Next) << "rank " << i;
+  }
+  for (int c = 0; c <= core::MaxSch; ++c) {
+    const core::TSchRec &x = a.Sch[c], &y = b.Sch[c];
+    ASSERT_TRUE(x.Name.len == y.Name.len && Same(x.Name.chars, y.Name.chars) &&
+                x.Count == y.Count && x.Seats == y.Seats && x.Last == y.Last && x.Top == y.Top &&
+                x.Base == y.Base)
+        << "school " << c;
+    ASSERT_TRUE(a.SchRank[c].Key == b.SchRank[c].Key && a.SchRank[c].SchNo == b.SchRank[c].SchNo)
+        << "school rank " << c;
+  }
+  EXPECT_TRUE(Same(a.SchList, b.SchList));
+  EXPECT_EQ(
+      std::tie(a.TotStud, a.TotCh, a.TotAdmitted, a.TotSeats, a.IterCount, a.Verbose, a.RandSeed),
+      std::tie(b.TotStud, b.TotCh, b.TotAdmitted, b.TotSeats, b.IterCount, b.Verbose, b.RandSeed));
+}
+
+void ExpectSameTexts(const Sim& ref, const Sim& fast) {
+  for (int p = 0; p < 4; ++p) EXPECT_EQ(ref.screen.panes[p], fast.screen.panes[p]) << "pane " << p;
+  EXPECT_EQ(ref.screen.progress, fast.screen.progress);
+  EXPECT_EQ(ref.moments.seen, fast.moments.seen);
+  EXPECT_EQ(ref.views, fast.views);
+}
+
+struct Pair {
+  int32_t students, choices;
+};
+
+// A fixed spread of random pairs in the boxes' ranges, plus both corners.
+std::vector<Pair> Pairs(int count, int32_t maxStudents) {
+  std::vector<Pair> pairs{{5000, 10}, {maxStudents, 100}};
+  uint32_t seed = 20261222;
+  while (static_cast<int>(pairs.size()) < count) {
+    const auto students = static_cast<int32_t>(core::RandRange(seed, 1, 40)) * (maxStudents / 40);
+    pairs.push_back({std::max(students, int32_t{5000}), core::RandRange(seed, 10, 100)});
+  }
+  return pairs;
+}
+
+class Equivalence : public testing::TestWithParam<bool> {};
+
+// Consecutive initialisations in one process continue the generator; each uses another thread
+// count, so every count also meets a generator that is not at its start.
+TEST_P(Equivalence, TablesAndTextsMatchTheReference) {
+  const bool progress = GetParam();
+  const int32_t maxStudents = kSanitized ? 40000 : core::MaxStud;
+  const int32_t threads[] = {1, 2, 7, 0};
+  Sim ref(progress), fast(progress);
+  int k = 0;
+  for (const Pair& pair : Pairs(kSanitized ? 4 : 8, maxStudents)) {
+    const int32_t n = threads[k++ % 4];
+    SCOPED_TRACE(testing::Message() << pair.students << "x" << pair.choices << ", threads " << n);
+    ref.Run<Reference>(pair.students, pair.choices, n);
+    fast.Run<Fast>(pair.students, pair.choices, n);
+    ASSERT_NO_FATAL_FAILURE(ExpectSameTables(*ref.t, *fast.t));
+    ExpectSameTexts(ref, fast);
+    if (progress) EXPECT_FALSE(fast.moments.seen.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Progress, Equivalence, testing::Bool(),
+                         [](const auto& info) { return info.param ? "On" : "Off"; });
+
+// A second placement on the same population, and a sort after it, go through the same paths.
+TEST(Equivalence, RepeatedSortAndPlacement) {
+  Sim ref(false), fast(false);
+  ref.Run<Reference>(30000, 30, 3);
+  fast.Run<Fast>(30000, 30, 3);
+  for (int round = 0; round < 2; ++round) {
+    reference::PlaceStudents(*ref.t, ref.rep);
+    core::PlaceStudents(*fast.t, fast.rep);
+    reference::QSortStud(*ref.t, ref.rep, 1, ref.t->TotStud);
+    core::QSortStud(*fast.t, fast.rep, 1, fast.t->TotStud);
+    ASSERT_NO_FATAL_FAILURE(ExpectSameTables(*ref.t, *fast.t));
+    ExpectSameTexts(ref, fast);
+  }
+}
+
+// The whole program through its controls: the panes do not depend on the thread count.
+TEST(Equivalence, HeadlessPanesAcrossThreadCounts) {
+  std::vector<std::string> first[4];
+  for (int32_t n : {1, 2, 0}) {
+    cli::Headless h;
+    h.Control().Tables().Threads = n;
+    h.SetValue(ui::Spin::TotStud, 20000);
+    h.SetValue(ui::Spin::TotCh, 40);
+    ui::RunControl& rc = h.Control();
+    rc.InitBtnClick();
+    rc.SortBtnClick();
+    rc.ExecBtnClick();
+    h.SetChecked(ui::Box::Refresh, false);
+    rc.InitBtnClick();
+    rc.SortBtnClick();
+    rc.ExecBtnClick();
+    h.Select(ui::Spin::SID, 777);
+    h.Select(ui::Spin::Sch, 196);
+    for (int p = 0; p < 4; ++p) {
+      const auto& lines = h.Lines(static_cast<ui::Pane>(p));
+      if (n == 1) {
+        first[p] = lines;
+      } else {
+        EXPECT_EQ(lines, first[p]) << "pane " << p << ", threads " << n;
+      }
+    }
+  }
+}
+
+}  // namespace
