@@ -21,4 +21,13 @@ std::string MsecStr(double days) {
   return PadNum(n, 5, false) + " msec.";
 }
 
+std::string Cat(std::initializer_list<std::string_view> pieces) {
+  std::size_t size = 0;
+  for (std::string_view p : pieces) size += p.size();
+  std::string out;
+  out.reserve(size);
+  for (std::string_view p : pieces) out += p;
+  return out;
+}
+
 }  // namespace report

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace report {
 
@@ -9,5 +11,7 @@ namespace report {
 std::string PadNum(int32_t value, int width, bool zeros);
 // An elapsed time given as a fraction of a day, as whole milliseconds (half to even).
 std::string MsecStr(double days);
+// The pieces of one line, joined.
+std::string Cat(std::initializer_list<std::string_view> pieces);
 
 }  // namespace report

@@ -17,20 +17,11 @@ void Reporter::ReportSchTable() {
   t_.TotSeats = 0;
   for (int c = 1; c <= core::MaxSch; ++c) {
     const core::TSchRec& s = t_.Sch[c];
-    if (t_.Verbose) {
-      std::string line{"Σχολή "_gr};
-      line += PadNum(c, 3, true);
-      line += ": Βάση="_gr;
-      line += PadNum(s.Base, 5, false);
-      line += " Τελευταίος="_gr;
-      line += PadNum(t_.Rank[s.Last].StudNo, 6, true);
-      line += " #[";
-      line += PadNum(s.Count, 4, true);
-      line += "/";
-      line += PadNum(s.Seats, 4, true);
-      line += "]";
-      AddReport(line, true);
-    }
+    if (t_.Verbose)
+      AddReport(Cat({"Σχολή "_gr, PadNum(c, 3, true), ": Βάση="_gr, PadNum(s.Base, 5, false),
+                     " Τελευταίος="_gr, PadNum(t_.Rank[s.Last].StudNo, 6, true), " #[",
+                     PadNum(s.Count, 4, true), "/", PadNum(s.Seats, 4, true), "]"}),
+                true);
     t_.TotAdmitted += s.Count;
     t_.TotSeats += s.Seats;
   }
@@ -38,12 +29,12 @@ void Reporter::ReportSchTable() {
 
 void Reporter::ReportTotals(bool flag) {
   AddReport("-----------------------------------", flag);
-  AddReport(std::string{"Συνολική Χωρητικότητα Σχολών:  "_gr} + PadNum(t_.TotSeats, 6, false) +
-                std::string{" θέσεις."_gr},
-            flag);
-  AddReport(std::string{"Συνολικός Αριθμός Εισαχθέντων: "_gr} + PadNum(t_.TotAdmitted, 6, false) +
-                std::string{" μαθητές."_gr},
-            flag);
+  AddReport(
+      Cat({"Συνολική Χωρητικότητα Σχολών:  "_gr, PadNum(t_.TotSeats, 6, false), " θέσεις."_gr}),
+      flag);
+  AddReport(
+      Cat({"Συνολικός Αριθμός Εισαχθέντων: "_gr, PadNum(t_.TotAdmitted, 6, false), " μαθητές."_gr}),
+      flag);
   AddReport(" ", flag);
 }
 
@@ -53,21 +44,11 @@ void Reporter::ReportSortedSch(bool flag) {
   core::QSortSch(t_, *this, 1, core::MaxSch);
   for (int k = 1; k <= core::MaxSch; ++k) {
     const core::TSchRec& s = t_.Sch[t_.SchRank[k].SchNo];
-    std::string line = PadNum(k, 3, true);
-    line += ": \"";
-    line += s.Name.view();
-    line += "\" Β=["_gr;
-    line += std::to_string(s.Top);
-    line += ",";
-    line += std::to_string(s.Base);
-    line += "] Τελ="_gr;
-    line += PadNum(t_.Rank[s.Last].StudNo, 6, true);
-    line += "] #[";
-    line += PadNum(s.Count, 4, true);
-    line += "/";
-    line += PadNum(s.Seats, 4, true);
-    line += "]";
-    screen_.Append(Pane::Sorted, line);
+    screen_.Append(
+        Pane::Sorted,
+        Cat({PadNum(k, 3, true), ": \"", s.Name.view(), "\" Β=["_gr, std::to_string(s.Top), ",",
+             std::to_string(s.Base), "] Τελ="_gr, PadNum(t_.Rank[s.Last].StudNo, 6, true), "] #[",
+             PadNum(s.Count, 4, true), "/", PadNum(s.Seats, 4, true), "]"}));
   }
 }
 
@@ -81,22 +62,22 @@ void Reporter::Show(int32_t count) {
 
 void Reporter::Evicting(int32_t sid, int32_t evicted) {
   if (!t_.Verbose) return;
-  AddReport("[" + PadNum(sid, 6, true) + "]: Evicting " + PadNum(evicted, 6, true), true);
+  AddReport(Cat({"[", PadNum(sid, 6, true), "]: Evicting ", PadNum(evicted, 6, true)}), true);
 }
 
 void Reporter::ExtraAdding(int32_t sid, uint16_t school) {
   if (!t_.Verbose) return;
-  AddReport("[" + PadNum(sid, 6, true) + std::string{"]: Extra Adding after tie: Σχολή "_gr} +
-                PadNum(school, 3, true),
+  AddReport(Cat({"[", PadNum(sid, 6, true), "]: Extra Adding after tie: Σχολή "_gr,
+                 PadNum(school, 3, true)}),
             true);
 }
 
 void Reporter::Admitted(uint16_t school, uint16_t score, int32_t sid, uint16_t count,
                         uint16_t seats) {
   if (!t_.Verbose) return;
-  AddReport(std::string{"Σχολή "_gr} + PadNum(school, 3, true) + std::string{": Βάση="_gr} +
-                PadNum(score, 5, false) + " StudID=" + PadNum(sid, 6, true) + " " +
-                std::to_string(count) + "/" + std::to_string(seats),
+  AddReport(Cat({"Σχολή "_gr, PadNum(school, 3, true), ": Βάση="_gr, PadNum(score, 5, false),
+                 " StudID=", PadNum(sid, 6, true), " ", std::to_string(count), "/",
+                 std::to_string(seats)}),
             true);
 }
 

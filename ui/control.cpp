@@ -13,7 +13,10 @@
 namespace ui {
 namespace {
 
+using report::Cat;
+using report::MsecStr;
 using report::operator""_gr;
+using report::PadNum;
 
 enum State : int8_t { Off, On, Keep };
 
@@ -51,8 +54,7 @@ void RunControl::InitBtnClick() {
   // The boxes keep these in range; the clamp only guards the tables' bounds.
   t_->TotStud = std::clamp(ui_.Value(Spin::TotStud), 1, core::MaxStud);
   t_->TotCh = std::clamp(ui_.Value(Spin::TotCh), 1, core::MaxCh);
-  rep_.AddReport(std::string{"Αρχικοποίηση: "_gr} + report::PadNum(t_->TotStud, 6, false) +
-                     std::string{" μαθητές"_gr},
+  rep_.AddReport(Cat({"Αρχικοποίηση: "_gr, PadNum(t_->TotStud, 6, false), " μαθητές"_gr}),
                  t_->Verbose);
   InitData();
   rep_.AddReport("Η Αρχικοποίηση Ολοκληρώθηκε!"_gr, t_->Verbose);
@@ -67,7 +69,7 @@ void RunControl::InitData() {
   rep_.AddReport("Αρχικοποίηση Σχολών:"_gr, v);
   core::InitSchools(*t_);
   for (int c = 100; c <= core::MaxSch; c += 100) rep_.AddReport(t_->Sch[c].Name.view(), v);
-  rep_.AddReport(std::string{"Τελευταία: "_gr} + std::string{t_->Sch[core::MaxSch].Name.view()}, v);
+  rep_.AddReport(Cat({"Τελευταία: "_gr, t_->Sch[core::MaxSch].Name.view()}), v);
   rep_.AddReport("OK!", v);
 }
 
@@ -95,15 +97,15 @@ void RunControl::AutoRunBtnClick() {
   ui_.SetChecked(Box::Refresh, false);
   const double t0 = now_();
   InitBtnClick();
-  rep_.AddReport(std::string{"Χρόνος Αρχικοποίησης: "_gr} + report::MsecStr(now_() - t0), true);
+  rep_.AddReport(Cat({"Χρόνος Αρχικοποίησης: "_gr, MsecStr(now_() - t0)}), true);
   double t = now_();
   SortBtnClick();
-  rep_.AddReport(std::string{"Χρόνος Ταξινόμησης:   "_gr} + report::MsecStr(now_() - t), true);
+  rep_.AddReport(Cat({"Χρόνος Ταξινόμησης:   "_gr, MsecStr(now_() - t)}), true);
   t = now_();
   ExecBtnClick();
-  rep_.AddReport(std::string{"Χρόνος Κατάταξης:     "_gr} + report::MsecStr(now_() - t), true);
+  rep_.AddReport(Cat({"Χρόνος Κατάταξης:     "_gr, MsecStr(now_() - t)}), true);
   rep_.AddReport("-----------------------------", true);
-  rep_.AddReport(std::string{"Συνολικός Χρόνος:     "_gr} + report::MsecStr(now_() - t0), true);
+  rep_.AddReport(Cat({"Συνολικός Χρόνος:     "_gr, MsecStr(now_() - t0)}), true);
   rep_.ReportTotals(true);
   rep_.ReportSortedSch(true);
   t_->Verbose = true;
