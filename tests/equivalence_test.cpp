@@ -172,7 +172,9 @@ TEST_P(Equivalence, TablesAndTextsMatchTheReference) {
     fast.Run<Fast>(pair.students, pair.choices, n);
     ASSERT_NO_FATAL_FAILURE(ExpectSameTables(*ref.t, *fast.t));
     ExpectSameTexts(ref, fast);
-    if (progress) EXPECT_FALSE(fast.moments.seen.empty());
+    if (progress) {
+      EXPECT_FALSE(fast.moments.seen.empty());
+    }
   }
 }
 
