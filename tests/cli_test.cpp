@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "cli/app.h"
@@ -33,8 +32,15 @@ TEST(Cli, ManualRunMatchesTheReviewedOutput) {
 }
 
 TEST(Cli, SameCommandSameBytesButForTheTimes) {
-  auto masked = [](std::string s) {
-    return std::regex_replace(s, std::regex(" *-?[0-9]+ msec\\."), " T msec.");
+  auto masked = [](std::string s) {  // the padded number before each " msec." becomes T
+    for (size_t at = s.find(" msec."); at != std::string::npos; at = s.find(" msec.", at + 3)) {
+      size_t from = at;
+      while (from > 0 && std::string_view(" -0123456789").find(s[from - 1]) != std::string::npos)
+        --from;
+      s.replace(from, at - from, " T");
+      at = from + 2;
+    }
+    return s;
   };
   const Result a = Cli({"--students", "5000", "--choices", "10"});
   const Result b = Cli({"--students", "5000", "--choices", "10", "auto"});
