@@ -1,0 +1,272 @@
+#include "ui/qt/form.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
+
+#include "report/cp1253.h"
+#include "ui/qt/spinbox.h"
+
+namespace ui {
+namespace {
+
+using report::operator""_gr;
+
+constexpr QSize kOuter(821, 486);
+
+QString Text(std::string_view cp1253) {
+  return QString::fromUtf8(report::ToUtf8(cp1253));
+}
+
+QFont Font(const char* family, int points, QFont::StyleHint hint) {
+  QFont f(family, points);
+  f.setStyleHint(hint);
+  f.setFixedPitch(hint == QFont::Monospace);
+  return f;
+}
+
+QPlainTextEdit* NewPane(QWidget* parent, const char* name, int points) {
+  auto* p = new QPlainTextEdit(parent);
+  p->setObjectName(name);
+  p->setFont(Font("Courier New", points, QFont::Monospace));
+  p->setLineWrapMode(QPlainTextEdit::NoWrap);
+  p->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  p->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  p->setTabChangesFocus(true);
+  return p;
+}
+
+QPushButton* NewButton(QWidget* parent, const char* name, std::string_view caption, int width) {
+  auto* b = new QPushButton(Text(caption), parent);
+  b->setObjectName(name);
+  b->setMinimumWidth(width);
+  b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  return b;
+}
+
+QCheckBox* NewCheck(QWidget* parent, const char* name, std::string_view caption) {
+  auto* c = new QCheckBox(Text(caption), parent);
+  c->setObjectName(name);
+  c->setChecked(true);
+  return c;
+}
+
+TSpinBox* NewSpin(QWidget* parent, const char* name, int width, int32_t value, int32_t min,
+                  int32_t max, int32_t increment) {
+  auto* s = new TSpinBox(value, min, max, increment, parent);
+  s->setObjectName(name);
+  s->setFixedWidth(width);
+  return s;
+}
+
+QLabel* NewLabel(QWidget* parent, const char* name, std::string_view caption, int width,
+                 bool wrap) {
+  auto* l = new QLabel(Text(caption), parent);
+  l->setObjectName(name);
+  l->setAlignment(Qt::AlignCenter);
+  l->setWordWrap(wrap);
+  l->setFixedWidth(width);
+  return l;
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent),
+      ReportSpace(NewPane(this, "ReportSpace", 8)),
+      InitBtn(NewButton(this, "InitBtn", "Αρχικοποίηση"_gr, 89)),
+      SortBtn(NewButton(this, "SortBtn", "Ταξινόμηση"_gr, 75)),
+      TotStudSpin(NewSpin(this, "TotStudSpin", 73, 100000, 5000, 200000, 5000)),
+      QSortIter(new QLineEdit(this)),
+      DoRefresh(NewCheck(this, "DoRefresh", "Ενημέρωση"_gr)),
+      ExecBtn(NewButton(this, "ExecBtn", "Κατάταξη στις Σχολές"_gr, 129)),
+      SchRecMemo(NewPane(this, "SchRecMemo", 8)),
+      StudRecMemo(NewPane(this, "StudRecMemo", 9)),
+      SIDspin(NewSpin(this, "SIDspin", 65, 1, 1, 200000, 1)),
+      SchSpin(NewSpin(this, "SchSpin", 49, 1, 1, 300, 1)),
+      AutoRunBtn(NewButton(this, "AutoRunBtn", "ΑΥΤΟΜΑΤΗ ΚΑΤΑΤΑΞΗ"_gr, 129)),
+      TotChSpin(NewSpin(this, "TotChSpin", 73, 30, 10, 100, 1)),
+      LinkChkBox(NewCheck(this, "LinkChkBox", "Αυτόματη Ενημέρωση Σχολής"_gr)),
+      SortedSchMemo(NewPane(this, "SortedSchMemo", 8)),
+      Label1(NewLabel(this, "Label1", "Αριθμός Μαθητών"_gr, 109, true)),
+      Label4(NewLabel(this, "Label4", "Αριθμός Επιλογών"_gr, 109, true)),
+      Label2(NewLabel(this, "Label2", "ΜΑΘΗΤΗΣ:"_gr, 65, false)),
+      Label3(NewLabel(this, "Label3", "ΣΧΟΛΗ:"_gr, 65, false)),
+      spins_{TotStudSpin, TotChSpin, SIDspin, SchSpin},
+      ctls_{InitBtn, SortBtn, ExecBtn, AutoRunBtn, SIDspin, SchSpin},
+      boxes_{DoRefresh, LinkChkBox},
+      panes_{ReportSpace, SortedSchMemo, StudRecMemo, SchRecMemo},
+      control_(*this) {
+  setObjectName("Form1");
+  setWindowTitle(Text("Αποτελέσματα Πανελληνίων Εξετάσεων -- ΖΟΡΜΑ 2002"_gr));
+  setFont(Font("MS Sans Serif", 8, QFont::SansSerif));
+  QSortIter->setObjectName("QSortIter");
+  QSortIter->setFixedWidth(
+      std::max(57, QSortIter->fontMetrics().horizontalAdvance("00000000") + 12));
+  SortBtn->setEnabled(false);
+  ExecBtn->setEnabled(false);
+  SIDspin->setEnabled(false);
+  SchSpin->setEnabled(false);
+  Arrange();
+
+  QWidget* order[] = {ReportSpace, InitBtn,    SortBtn,    TotStudSpin, QSortIter,
+                      DoRefresh,   ExecBtn,    SchRecMemo, StudRecMemo, SIDspin,
+                      SchSpin,     AutoRunBtn, TotChSpin,  LinkChkBox,  SortedSchMemo};
+  for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+
+  connect(InitBtn, &QPushButton::clicked, this, &TForm1::InitBtnClick);
+  connect(SortBtn, &QPushButton::clicked, this, &TForm1::SortBtnClick);
+  connect(ExecBtn, &QPushButton::clicked, this, &TForm1::ExecBtnClick);
+  connect(AutoRunBtn, &QPushButton::clicked, this, &TForm1::AutoRunBtnClick);
+  connect(TotStudSpin, &TSpinBox::Changed, this, &TForm1::TotStudSpinChange);
+  connect(TotChSpin, &TSpinBox::Changed, this, &TForm1::TotChSpinChange);
+  connect(SIDspin, &TSpinBox::Changed, this, &TForm1::SIDspinChange);
+  connect(SchSpin, &TSpinBox::Changed, this, &TForm1::SchSpinChange);
+
+  move(94, 115);
+  resize(kOuter);
+  FormCreate();
+}
+
+// Run buttons and progress along the top; log and sorted list on the left; parameters and
+// the two views on the right. Only the four panes take up extra room.
+void TForm1::Arrange() {
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(16, 8, 12, 10);
+  grid->setHorizontalSpacing(7);
+  grid->setVerticalSpacing(6);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(6);
+  for (QWidget* w : {InitBtn, SortBtn, ExecBtn, AutoRunBtn}) buttons->addWidget(w);
+  buttons->addStretch();
+  grid->addLayout(buttons, 0, 0);
+
+  auto* progress = new QHBoxLayout;
+  progress->addSpacing(72);
+  progress->addWidget(QSortIter);
+  progress->addSpacing(12);
+  progress->addWidget(DoRefresh);
+  progress->addStretch();
+  grid->addLayout(progress, 0, 1);
+
+  auto row = [](std::initializer_list<QWidget*> widgets) {
+    auto* r = new QHBoxLayout;
+    for (QWidget* w : widgets) r->addWidget(w);
+    r->addStretch();
+    return r;
+  };
+  auto* upper = new QVBoxLayout;
+  upper->addLayout(row({Label1, TotStudSpin}));
+  upper->addLayout(row({Label4, TotChSpin}));
+  upper->addLayout(row({Label2, SIDspin, LinkChkBox}));
+  upper->addWidget(StudRecMemo, 1);
+
+  grid->addWidget(ReportSpace, 1, 0, 2, 1);
+  grid->addLayout(upper, 1, 1);
+  grid->addLayout(row({Label3, SchSpin}), 2, 1);
+  grid->addWidget(SortedSchMemo, 3, 0);
+  grid->addWidget(SchRecMemo, 3, 1);
+  grid->setColumnStretch(0, 441);
+  grid->setColumnStretch(1, 337);
+  grid->setRowStretch(1, 233);
+  grid->setRowStretch(3, 161);
+}
+
+// The outer size includes the frame, which the platform knows only once the window exists.
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  if (const QWindow* w = windowHandle()) resize(kOuter.shrunkBy(w->frameMargins()));
+}
+
+template <class F>
+void TForm1::Handle(F&& handler) {
+  ++depth_;
+  handler();
+  if (--depth_ == 0) Flush();
+}
+
+void TForm1::Flush() {
+  for (int i = 0; i < static_cast<int>(panes_.size()); ++i) {
+    if (pending_[i].isEmpty()) continue;
+    panes_[i]->appendPlainText(pending_[i].join(u'\n'));
+    pending_[i].clear();
+    // A view opens at its first line, the record's name; the log and the list follow their end.
+    if (i == static_cast<int>(Pane::Student) || i == static_cast<int>(Pane::School))
+      panes_[i]->verticalScrollBar()->setValue(0);
+  }
+}
+
+int32_t TForm1::Value(Spin spin) const {
+  return spins_[static_cast<int>(spin)]->Value();
+}
+
+void TForm1::SetValue(Spin spin, int32_t v) {
+  spins_[static_cast<int>(spin)]->SetValue(v);
+}
+
+void TForm1::SetEnabled(Ctl ctl, bool on) {
+  ctls_[static_cast<int>(ctl)]->setEnabled(on);
+}
+
+bool TForm1::Checked(Box box) const {
+  return boxes_[static_cast<int>(box)]->isChecked();
+}
+
+void TForm1::SetChecked(Box box, bool on) {
+  boxes_[static_cast<int>(box)]->setChecked(on);
+}
+
+void TForm1::Append(Pane pane, std::string_view line) {
+  pending_[static_cast<int>(pane)].append(Text(line));
+}
+
+void TForm1::Clear(Pane pane) {
+  pending_[static_cast<int>(pane)].clear();
+  panes_[static_cast<int>(pane)]->clear();
+}
+
+void TForm1::SetProgressText(std::string_view text) {
+  QSortIter->setText(Text(text));
+  QSortIter->repaint();
+}
+
+void TForm1::FormCreate() {
+  control_.FormCreate();
+}
+void TForm1::InitBtnClick() {
+  Handle([this] { control_.InitBtnClick(); });
+}
+void TForm1::SortBtnClick() {
+  Handle([this] { control_.SortBtnClick(); });
+}
+void TForm1::ExecBtnClick() {
+  Handle([this] { control_.ExecBtnClick(); });
+}
+void TForm1::AutoRunBtnClick() {
+  Handle([this] { control_.AutoRunBtnClick(); });
+}
+void TForm1::TotStudSpinChange() {
+  Handle([this] { control_.TotStudSpinChange(); });
+}
+void TForm1::TotChSpinChange() {
+  Handle([this] { control_.TotChSpinChange(); });
+}
+void TForm1::SIDspinChange() {
+  Handle([this] { control_.SIDspinChange(); });
+}
+void TForm1::SchSpinChange() {
+  Handle([this] { control_.SchSpinChange(); });
+}
+
+}  // namespace ui

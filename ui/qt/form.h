@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+#include <array>
+
+#include "ui/control.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace ui {
+
+class TSpinBox;
+
+// The main window: its controls, and handlers that each hand the event to the run control.
+class TForm1 final : public QWidget, public Controls {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+
+  RunControl& Control() { return control_; }
+
+  int32_t Value(Spin spin) const override;
+  void SetValue(Spin spin, int32_t v) override;
+  void SetEnabled(Ctl ctl, bool on) override;
+  bool Checked(Box box) const override;
+  void SetChecked(Box box, bool on) override;
+  void Append(Pane pane, std::string_view line) override;
+  void Clear(Pane pane) override;
+  void SetProgressText(std::string_view text) override;
+
+  void FormCreate();
+  void InitBtnClick();
+  void SortBtnClick();
+  void ExecBtnClick();
+  void AutoRunBtnClick();
+  void TotStudSpinChange();
+  void TotChSpinChange();
+  void SIDspinChange();
+  void SchSpinChange();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  template <class F>
+  void Handle(F&& handler);
+  void Flush();
+  void Arrange();
+
+  QPlainTextEdit* ReportSpace;
+  QPushButton* InitBtn;
+  QPushButton* SortBtn;
+  TSpinBox* TotStudSpin;
+  QLineEdit* QSortIter;
+  QCheckBox* DoRefresh;
+  QPushButton* ExecBtn;
+  QPlainTextEdit* SchRecMemo;
+  QPlainTextEdit* StudRecMemo;
+  TSpinBox* SIDspin;
+  TSpinBox* SchSpin;
+  QPushButton* AutoRunBtn;
+  TSpinBox* TotChSpin;
+  QCheckBox* LinkChkBox;
+  QPlainTextEdit* SortedSchMemo;
+  QLabel* Label1;
+  QLabel* Label4;
+  QLabel* Label2;
+  QLabel* Label3;
+
+  // Indexed by Spin, Ctl, Box and Pane.
+  std::array<TSpinBox*, 4> spins_;
+  std::array<QWidget*, 6> ctls_;
+  std::array<QCheckBox*, 2> boxes_;
+  std::array<QPlainTextEdit*, 4> panes_;
+
+  // Lines appended during a handler; they go into their panes once, when it returns.
+  std::array<QStringList, 4> pending_;
+  int depth_ = 0;
+  bool shown_ = false;
+
+  RunControl control_;
+};
+
+}  // namespace ui

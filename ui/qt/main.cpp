@@ -1,0 +1,10 @@
+#include <QApplication>
+
+#include "ui/qt/form.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  ui::TForm1 Form1;
+  Form1.show();
+  return app.exec();
+}
