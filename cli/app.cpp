@@ -6,7 +6,9 @@
 #include <ostream>
 #include <string_view>
 
+#include "audit/audit.h"
 #include "cli/headless.h"
+#include "core/tables.h"
 #include "report/cp1253.h"
 
 namespace cli {
@@ -27,7 +29,7 @@ constexpr std::string_view kUsage =
     "  --no-link       start with the school link unchecked\n"
     "  --no-refresh    start with the progress refresh unchecked\n"
     "  --pane NAME     print only that pane, without its header line:\n"
-    "                  report, sorted, progress, student or school\n"
+    "                  report, sorted, progress, student, school, audit or explain\n"
     "  -h, --help      print this help and exit\n"
     "      --version   print the version and exit\n"
     "\n"
@@ -35,9 +37,24 @@ constexpr std::string_view kUsage =
     "  init, sort, place, auto   the four buttons\n"
     "  student=S, school=C       select a student (1..200000) or school (1..300) and show it\n"
     "  students=N, choices=M     change a number box\n"
-    "  link=on|off, refresh=on|off\n";
+    "  link=on|off, refresh=on|off\n"
+    "  audit                     check the placement against its rules (pane audit)\n"
+    "  explain=S                 why student S got no school he named higher (pane explain)\n";
 
-enum class Kind { Init, Sort, Place, Auto, Student, School, Students, Choices, Link, Refresh };
+enum class Kind {
+  Init,
+  Sort,
+  Place,
+  Auto,
+  Student,
+  School,
+  Students,
+  Choices,
+  Link,
+  Refresh,
+  Audit,
+  Explain
+};
 
 struct Action {
   Kind kind;
@@ -75,8 +92,11 @@ bool OnOff(std::string_view arg, std::string_view text) {
 }
 
 Action ParseAction(const std::string& arg) {
-  static constexpr std::pair<std::string_view, Kind> kButtons[] = {
-      {"init", Kind::Init}, {"sort", Kind::Sort}, {"place", Kind::Place}, {"auto", Kind::Auto}};
+  static constexpr std::pair<std::string_view, Kind> kButtons[] = {{"init", Kind::Init},
+                                                                   {"sort", Kind::Sort},
+                                                                   {"place", Kind::Place},
+                                                                   {"auto", Kind::Auto},
+                                                                   {"audit", Kind::Audit}};
   for (auto [name, kind] : kButtons)
     if (arg == name) return {kind, 0, arg};
   const auto eq = arg.find('=');
@@ -90,14 +110,23 @@ Action ParseAction(const std::string& arg) {
     if (key == "choices") return {Kind::Choices, Whole(arg, val, kChoices), arg};
     if (key == "link") return {Kind::Link, OnOff(arg, val), arg};
     if (key == "refresh") return {Kind::Refresh, OnOff(arg, val), arg};
+    if (key == "explain") return {Kind::Explain, Whole(arg, val, kStudent), arg};
   }
   throw BadArg{arg + ": unknown action"};
 }
 
 // The panes in the order they are printed; the progress box prints as a one-line pane.
-constexpr std::string_view kPaneNames[] = {"report", "sorted", "progress", "student", "school"};
+constexpr std::string_view kPaneNames[] = {"report", "sorted", "progress", "student",
+                                           "school", "audit",  "explain"};
 
-std::vector<std::string> PaneLines(const Headless& h, std::string_view name) {
+// The two panes of the command line alone; like the views, each shows its latest action.
+struct Inspection {
+  std::vector<std::string> audit, explain;
+};
+
+std::vector<std::string> PaneLines(const Headless& h, const Inspection& in, std::string_view name) {
+  if (name == "audit") return in.audit;
+  if (name == "explain") return in.explain;
   if (name == "progress")
     return h.ProgressText().empty() ? std::vector<std::string>{}
                                     : std::vector<std::string>{h.ProgressText()};
@@ -127,7 +156,20 @@ std::optional<std::pair<Ctl, std::string_view>> Needs(Kind kind) {
   }
 }
 
-void Perform(Headless& h, const Action& a) {
+// Checks the tables as they stand; a student beyond the population is an error, not clamped as
+// the selector would, since the answer would be about somebody else.
+void Inspect(const core::Tables& t, const Action& a, Inspection& in) {
+  if (!core::Placed(t)) throw BadArg{a.arg + ": no placement has run on this population"};
+  if (a.kind == Kind::Audit) {
+    in.audit = audit::AuditLines(audit::Check(t));
+    return;
+  }
+  if (a.value > t.TotStud)
+    throw BadArg{a.arg + ": there are only " + std::to_string(t.TotStud) + " students"};
+  in.explain = audit::ExplainLines(audit::Explain(t, a.value));
+}
+
+void Perform(Headless& h, Inspection& in, const Action& a) {
   if (auto need = Needs(a.kind); need && !h.Enabled(need->first))
     throw BadArg{a.arg + ": " + std::string(need->second) + " is disabled at this point"};
   ui::RunControl& rc = h.Control();
@@ -152,6 +194,9 @@ void Perform(Headless& h, const Action& a) {
       return h.SetChecked(Box::Link, a.value != 0);
     case Kind::Refresh:
       return h.SetChecked(Box::Refresh, a.value != 0);
+    case Kind::Audit:
+    case Kind::Explain:
+      return Inspect(rc.Tables(), a, in);
   }
 }
 
@@ -203,12 +248,13 @@ int Execute(const std::vector<std::string>& args, std::ostream& out) {
   h.SetValue(Spin::TotCh, choices);
   h.SetChecked(Box::Link, link);
   h.SetChecked(Box::Refresh, refresh);
-  for (const Action& a : actions) Perform(h, a);
+  Inspection in;
+  for (const Action& a : actions) Perform(h, in, a);
 
   std::string text;
   for (std::string_view name : kPaneNames) {
     if (only && name != *only) continue;
-    const std::vector<std::string> lines = PaneLines(h, name);
+    const std::vector<std::string> lines = PaneLines(h, in, name);
     if (lines.empty()) continue;
     if (!only) text += "==> " + std::string(name) + " <==\n";
     for (const std::string& line : lines) text += report::ToUtf8(line) + '\n';
