@@ -19,11 +19,12 @@ uint16_t Key(const TSchRankRec& r) {
 }
 
 // Hoare partition around the middle entry's key; equal keys stop both scans and are exchanged.
+// Returns where the scans stopped: the halves are L..j and i..R.
 template <typename Entry, typename Index>
-void Partition(Entry* a, Index L, Index R, Index& i, Index& j) {
+std::pair<Index, Index> Partition(Entry* a, Index L, Index R) {
   const uint16_t pivot = Key(a[(L + R) / 2]);
-  i = L;
-  j = R;
+  Index i = L;
+  Index j = R;
   do {
     while (pivot < Key(a[i])) ++i;
     while (pivot > Key(a[j])) --j;
@@ -33,13 +34,13 @@ void Partition(Entry* a, Index L, Index R, Index& i, Index& j) {
       --j;
     }
   } while (i <= j);
+  return {i, j};
 }
 
 // One call of the scheme, ticking once it and both halves are done.
 template <typename Entry, typename Index>
 void QSort(Tables& t, Progress& p, Entry* a, Index L, Index R) {
-  Index i, j;
-  Partition(a, L, R, i, j);
+  const auto [i, j] = Partition(a, L, R);
   if (L < j) QSort(t, p, a, L, j);
   if (i < R) QSort(t, p, a, i, R);
   ShowProgress(t, p, 100);
@@ -48,8 +49,7 @@ void QSort(Tables& t, Progress& p, Entry* a, Index L, Index R) {
 // The same calls when nobody counts them.
 template <typename Entry, typename Index>
 void QSortQuiet(Entry* a, Index L, Index R) {
-  Index i, j;
-  Partition(a, L, R, i, j);
+  const auto [i, j] = Partition(a, L, R);
   if (L < j) QSortQuiet(a, L, j);
   if (i < R) QSortQuiet(a, i, R);
 }
@@ -83,8 +83,7 @@ class ParallelSort {
 
   void Sort(int32_t L, int32_t R) {
     while (R - L >= cutoff_) {
-      int32_t i, j;
-      Partition(a_, L, R, i, j);
+      const auto [i, j] = Partition(a_, L, R);
       const bool left = L < j, right = i < R;
       if (left && right) {
         Push(i, R);

@@ -1,0 +1,195 @@
+// The three steps and the automatic run, fast beside the reference, with the ratio of medians.
+//   placesim_bench [--threads=N] [benchmark options]
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "core/generator.h"
+#include "core/placement.h"
+#include "core/sort.h"
+#include "reference/reference.h"
+
+namespace {
+
+int32_t gThreads = 0;  // for the fast core; 0 = one per core
+
+struct Quiet : core::Progress, core::Trace {
+  bool Refresh() const override { return false; }
+  void Show(int32_t) override {}
+  void Evicting(int32_t, int32_t) override {}
+  void ExtraAdding(int32_t, uint16_t) override {}
+  void Admitted(uint16_t, uint16_t, int32_t, uint16_t, uint16_t) override {}
+};
+
+struct Fast {
+  static void Init(core::Tables& t, Quiet& q) {
+    core::InitStudents(t, q);
+    core::InitSchools(t);
+  }
+  static void Sort(core::Tables& t, Quiet& q) { core::QSortStud(t, q, 1, t.TotStud); }
+  static void Place(core::Tables& t, Quiet& q) { core::PlaceStudents(t, q); }
+};
+
+struct Reference {
+  static void Init(core::Tables& t, Quiet& q) {
+    reference::InitStudents(t, q);
+    reference::InitSchools(t);
+  }
+  static void Sort(core::Tables& t, Quiet& q) { reference::QSortStud(t, q, 1, t.TotStud); }
+  static void Place(core::Tables& t, Quiet& q) { reference::PlaceStudents(t, q); }
+};
+
+// The automatic run's state before a step: its first population, as after program start.
+core::TablesPtr Fresh(const benchmark::State& state) {
+  core::TablesPtr t = core::Tables::Create();
+  t->TotStud = static_cast<int32_t>(state.range(0));
+  t->TotCh = static_cast<int32_t>(state.range(1));
+  t->Threads = gThreads;
+  return t;
+}
+
+template <typename Steps>
+void Init(benchmark::State& state) {
+  core::TablesPtr t = Fresh(state);
+  Quiet q;
+  for (auto _ : state) {
+    t->RandSeed = 0;
+    Steps::Init(*t, q);
+  }
+}
+
+template <typename Steps>
+void Sort(benchmark::State& state) {
+  core::TablesPtr t = Fresh(state);
+  Quiet q;
+  Fast::Init(*t, q);
+  std::vector<core::TRankRec> unsorted(t->Rank, t->Rank + t->TotStud + 1);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::copy(unsorted.begin(), unsorted.end(), t->Rank);
+    state.ResumeTiming();
+    Steps::Sort(*t, q);
+  }
+}
+
+template <typename Steps>
+void Place(benchmark::State& state) {
+  core::TablesPtr t = Fresh(state);
+  Quiet q;
+  for (auto _ : state) {
+    state.PauseTiming();
+    t->RandSeed = 0;
+    Fast::Init(*t, q);
+    Fast::Sort(*t, q);
+    state.ResumeTiming();
+    Steps::Place(*t, q);
+  }
+}
+
+// The three steps on tables fresh from the allocator, as the first automatic run meets them:
+// the first touch of every page is part of the cost.
+template <typename Steps>
+void Auto(benchmark::State& state) {
+  Quiet q;
+  for (auto _ : state) {
+    state.PauseTiming();
+    core::TablesPtr t = Fresh(state);
+    state.ResumeTiming();
+    Steps::Init(*t, q);
+    Steps::Sort(*t, q);
+    Steps::Place(*t, q);
+    state.PauseTiming();
+    t.reset();
+    state.ResumeTiming();
+  }
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  b->Args({100000, 30})->Args({200000, 100});
+  b->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+  b->UseRealTime();
+}
+
+BENCHMARK(Init<Reference>)->Apply(Sizes);
+BENCHMARK(Init<Fast>)->Apply(Sizes);
+BENCHMARK(Sort<Reference>)->Apply(Sizes);
+BENCHMARK(Sort<Fast>)->Apply(Sizes);
+BENCHMARK(Place<Reference>)->Apply(Sizes);
+BENCHMARK(Place<Fast>)->Apply(Sizes);
+BENCHMARK(Auto<Reference>)->Apply(Sizes);
+BENCHMARK(Auto<Fast>)->Apply(Sizes);
+
+// Cost against students times choices over the boxes' whole range, with a fitted line.
+void Scaling(benchmark::State& state) {
+  Auto<Fast>(state);
+  state.SetComplexityN(state.range(0) * state.range(1));
+}
+BENCHMARK(Scaling)
+    ->ArgsProduct({{5000, 20000, 50000, 100000, 200000}, {10, 30, 100}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Complexity(benchmark::oN);
+
+// The console output, then a table of medians: reference, fast and their ratio.
+class Table : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      if (r.aggregate_name != "median") continue;
+      // Names read "Step<Build>/students/choices/...".
+      const std::string name = r.run_name.function_name;
+      const auto lt = name.find('<');
+      const std::string step = name.substr(0, lt);
+      const bool fast = name.find("Fast") != std::string::npos;
+      const std::string size = r.run_name.args;
+      auto& cell = medians_[{Order(step), step, size}];
+      (fast ? cell.second : cell.first) = r.GetAdjustedRealTime();
+    }
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\nmedians in ms, %u cores, fast core threads: %s\n",
+                std::thread::hardware_concurrency(),
+                gThreads ? std::to_string(gThreads).c_str() : "one per core");
+    std::printf("%-6s %-12s %10s %10s %8s\n", "step", "size", "reference", "fast", "ratio");
+    for (const auto& [key, cell] : medians_) {
+      const auto& [order, step, size] = key;
+      std::string shown = size;
+      for (char& ch : shown)
+        if (ch == '/') ch = 'x';
+      std::printf("%-6s %-12s %10.2f %10.2f %7.1fx\n", step.c_str(), shown.c_str(), cell.first,
+                  cell.second, cell.second > 0 ? cell.first / cell.second : 0.0);
+    }
+  }
+
+ private:
+  static int Order(const std::string& step) {
+    return step == "Init" ? 0 : step == "Sort" ? 1 : step == "Place" ? 2 : 3;
+  }
+  std::map<std::tuple<int, std::string, std::string>, std::pair<double, double>> medians_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<char*> args;
+  for (int k = 0; k < argc; ++k) {
+    if (std::strncmp(argv[k], "--threads=", 10) == 0)
+      gThreads = std::atoi(argv[k] + 10);
+    else
+      args.push_back(argv[k]);
+  }
+  int n = static_cast<int>(args.size());
+  benchmark::Initialize(&n, args.data());
+  Table table;
+  benchmark::RunSpecifiedBenchmarks(&table);
+  benchmark::Shutdown();
+}
