@@ -74,11 +74,13 @@ Result Check(const core::Tables& t) {
 
   std::array<uint32_t, core::MaxSch + 1> bar{};
   for (uint16_t c = 1; c <= core::MaxSch; ++c) bar[c] = detail::Bar(l.digest[c], t.Sch[c].Seats);
+  const uint32_t lowest = *std::min_element(bar.begin() + 1, bar.end());
 
+  // A link outside every list: an unplaced student's, or an admitted one's found missing below.
   std::vector<bool> linked(n + 1);
   for (int32_t p = 1; p <= n; ++p) {
     const int32_t sid = t.Rank[p].StudNo;
-    if (sid >= 1 && sid <= n && t.Rank[p].Next != 0 && t.Stud[sid].School == 0) linked[sid] = true;
+    if (t.Rank[p].Next != 0 && sid >= 1 && sid <= n && l.listedAt[sid] == 0) linked[sid] = true;
   }
 
   for (int32_t s = 1; s <= n; ++s) {
@@ -87,6 +89,9 @@ Result Check(const core::Tables& t) {
     bool ownChoice = st.ChoiceNo >= 1 && st.ChoiceNo <= ch && st.Choice[st.ChoiceNo] == st.School;
     if (placed && l.listedAt[s] == 0) out.Add(s, st.School, Rule::NotListed);
     if (!placed && (st.ChoiceNo != 0 || st.Place != 0 || linked[s])) out.Add(s, 0, Rule::Unplaced);
+    // Below every school's bar he envies nobody: most unplaced students, whose lists are the
+    // longest, need not be read.
+    if (!placed && detail::Claim(st.Score, 1) < lowest) continue;
 
     const int32_t above = placed ? std::min<int32_t>(st.ChoiceNo - 1, ch) : ch;
     for (int32_t a = 1; a <= above; ++a) {

@@ -26,7 +26,7 @@ std::vector<std::string> Utf8(const std::vector<std::string>& lines) {
 
 // The final tables of a small placement, written by hand in the order the rules admit:
 //   school 1 (2 seats): students 1, 2        school 2 (2 seats): 4 (1st choice), 3 (2nd)
-//   school 3 (5 seats): 6, 5                 school 4 (1 seat):  7
+//   school 3 (2 seats): 6, 5                 school 4 (1 seat):  7
 //   student 8 unplaced.
 struct Placed {
   core::TablesPtr t = core::Tables::Create();
@@ -34,7 +34,7 @@ struct Placed {
 
   Placed() {
     t->TotCh = 5;
-    const uint16_t seats[] = {0, 2, 2, 5, 1};
+    const uint16_t seats[] = {0, 2, 2, 2, 1};
     for (uint16_t c = 1; c <= 4; ++c) t->Sch[c].Seats = seats[c];
     // In Rank order, highest score first.
     Student(7, 2000, {4});
@@ -143,6 +143,9 @@ TEST(Audit, EachBrokenRuleIsFoundAndNamed) {
          p.t->Sch[2].Base = 1650;
        },
        Rule::BaseBelow, 6, 2},
+      {"unplaced, passed over by a lower score",
+       [](Placed& p) { p.t->Stud[8].Score = p.t->Rank[p.pos[8]].Score = 1750; }, Rule::BaseBelow, 8,
+       2},
       {"tie through a worse choice",
        [](Placed& p) {
          p.Choices(6, {2, 4, 1, 3});
