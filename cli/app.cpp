@@ -39,7 +39,8 @@ constexpr std::string_view kUsage =
     "  students=N, choices=M     change a number box\n"
     "  link=on|off, refresh=on|off\n"
     "  audit                     check the placement against its rules (pane audit)\n"
-    "  explain=S                 why student S got no school he named higher (pane explain)\n";
+    "  explain=S                 why student S (at most the students) got no school he named\n"
+    "                            higher (pane explain)\n";
 
 enum class Kind {
   Init,
