@@ -29,7 +29,16 @@ class Openings {
   void Enter(uint16_t c) {
     head_[c] = t_.Rank[t_.Sch[c].Last].Score;
     Count(c, +1);
+    live_[c] = !Void(c, aim_);
   }
+
+  // Void tries of one score, kept as one flag per school for the scan of a choice list.
+  void Aim(uint16_t score) {
+    if (score == aim_) return;
+    aim_ = score;
+    for (int c = 1; c <= MaxSch; ++c) live_[c] = !Void(static_cast<uint16_t>(c), score);
+  }
+  bool Live(uint16_t c) const { return live_[c]; }
 
  private:
   void Count(uint16_t c, int d) {
@@ -40,6 +49,8 @@ class Openings {
   }
 
   const Tables& t_;
+  uint16_t aim_ = 0;
+  std::array<bool, MaxSch + 1> live_{};  // school 0, never named, stays void
   std::array<uint16_t, MaxSch + 1> head_{};
   std::vector<uint16_t> refs_;  // by score: schools whose base or head has it
   int open_ = 0;                // schools with a free seat
@@ -57,21 +68,25 @@ void Prefetch(const void* p) {
 
 void PlaceStudents(Tables& t, Trace& trace) {
   Openings open(t);
-  constexpr int32_t kAhead = 8;
-  int32_t pos = 0;
+  constexpr int32_t kAhead = 8;  // positions ahead whose student records are fetched
+  int32_t pos = 0, reached = 0;
   while (pos < t.TotStud) {
     ++pos;
     const uint16_t score = t.Rank[pos].Score;
     if (open.Closed(score)) continue;
-    if (pos + kAhead <= t.TotStud) Prefetch(&t.Stud[t.Rank[pos + kAhead].StudNo].School);
+    if (pos > reached) {
+      reached = pos;
+      if (pos + kAhead <= t.TotStud) Prefetch(&t.Stud[t.Rank[pos + kAhead].StudNo].School);
+    }
     const int32_t sid = t.Rank[pos].StudNo;
     TStudRec& st = t.Stud[sid];
     if (st.School != 0) continue;
+    open.Aim(score);
     uint16_t j = 1;
     bool placed = false;
     while (st.Choice[j] != 0 && !placed) {
       const uint16_t c = st.Choice[j];
-      if (open.Void(c, score)) {
+      if (!open.Live(c)) {
         ++j;
         continue;
       }

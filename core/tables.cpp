@@ -4,16 +4,55 @@
 #include <new>
 #include <type_traits>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace core {
 
 static_assert(std::is_trivially_default_constructible_v<Tables>);
 
+namespace {
+
+#if defined(__linux__)
+constexpr std::size_t kHuge = std::size_t{2} << 20;
+constexpr std::size_t kSize = (sizeof(Tables) + kHuge - 1) / kHuge * kHuge;
+
+// Fresh anonymous pages read as zero and are touched only when a run first writes them; on
+// 2 MB pages the first run of the largest size takes a few dozen page faults, not twelve
+// thousand, and the placement's scattered reads of the student table miss the TLB less.
+void* Map() {
+  void* raw =
+      mmap(nullptr, kSize + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  const auto at = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t aligned = (at + kHuge - 1) / kHuge * kHuge;
+  if (aligned > at) munmap(raw, aligned - at);
+  if (const std::uintptr_t end = at + kSize + kHuge; end > aligned + kSize)
+    munmap(reinterpret_cast<void*>(aligned + kSize), end - aligned - kSize);
+  void* p = reinterpret_cast<void*>(aligned);
+  madvise(p, kSize, MADV_HUGEPAGE);  // a hint; without it the pages are simply small
+  return p;
+}
+void Unmap(Tables* t) {
+  munmap(t, kSize);
+}
+#else
+void* Map() {
+  return std::calloc(1, sizeof(Tables));
+}
+void Unmap(Tables* t) {
+  std::free(t);
+}
+#endif
+
+}  // namespace
+
 TablesPtr Tables::Create() {
-  // calloc hands back fresh zero pages for a block this size; C++20 starts the lifetime of an
-  // implicit-lifetime aggregate in it, so nothing is written until a run needs it.
-  void* p = std::calloc(1, sizeof(Tables));
+  // C++20 starts the lifetime of an implicit-lifetime aggregate in zeroed storage.
+  void* p = Map();
   if (!p) throw std::bad_alloc();
-  return TablesPtr(static_cast<Tables*>(p), [](Tables* t) { std::free(t); });
+  return TablesPtr(static_cast<Tables*>(p), Unmap);
 }
 
 bool Placed(const Tables& t) {
