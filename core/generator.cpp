@@ -1,5 +1,7 @@
 #include "core/generator.h"
 
+#include <atomic>
+#include <cstring>
 #include <string_view>
 
 #include "core/parallel.h"
@@ -40,14 +42,17 @@ struct Jump {
 };
 
 constexpr int kLanes = 8;
+constexpr int kJumps = (MaxCh + kLanes - 1) / kLanes * kLanes;
 
-// Jumps of 1..kLanes draws, so that eight consecutive draws come from one state at once.
+// Jumps of 1..kJumps draws: every choice slot of a student comes straight from the state
+// before his choices, with no chain from one draw to the next.
 struct Lanes {
-  uint32_t a[kLanes], c[kLanes];
+  alignas(32) uint32_t a[kJumps];
+  alignas(32) uint32_t c[kJumps];
 
   Lanes() {
     Jump j;
-    for (int k = 0; k < kLanes; ++k) {
+    for (int k = 0; k < kJumps; ++k) {
       j = j.Then({kMul, kInc});
       a[k] = j.a;
       c[k] = j.c;
@@ -61,6 +66,40 @@ uint16_t Draw(uint32_t state, uint16_t lo, uint16_t hi) {
                                static_cast<uint32_t>((static_cast<uint64_t>(state) * n) >> 32));
 }
 
+// Choice slots 1..n of one student from the state before them; returns the state after them.
+// Eight slots at a time side by side in a vector unit; the draw's upper half of x * 300 is
+// taken in 16-bit pieces, which 32-bit lanes hold exactly.
+#if defined(__GNUC__)
+using U32x8 = uint32_t __attribute__((vector_size(32)));
+using U16x8 = uint16_t __attribute__((vector_size(16)));
+#if defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+uint32_t
+DrawChoices(uint16_t* ch, int32_t n, uint32_t s, const Lanes& lanes) {
+  int32_t j = 1;
+  for (; j + kLanes - 1 <= n; j += kLanes) {
+    U32x8 a, c;
+    std::memcpy(&a, &lanes.a[j - 1], sizeof a);
+    std::memcpy(&c, &lanes.c[j - 1], sizeof c);
+    const U32x8 x = a * s + c;
+    const U32x8 r = ((x >> 16) * 300 + (((x & 0xFFFF) * 300) >> 16)) >> 16;
+    const U16x8 out = __builtin_convertvector(r + 1, U16x8);
+    std::memcpy(&ch[j], &out, sizeof out);
+  }
+  for (; j <= n; ++j) ch[j] = Draw(lanes.a[j - 1] * s + lanes.c[j - 1], 1, 300);
+  return n > 0 ? lanes.a[n - 1] * s + lanes.c[n - 1] : s;
+}
+#else
+uint32_t DrawChoices(uint16_t* ch, int32_t n, uint32_t s, const Lanes&) {
+  for (int32_t j = 1; j <= n; ++j) {
+    s = s * kMul + kInc;
+    ch[j] = Draw(s, 1, 300);
+  }
+  return s;
+}
+#endif
+
 // Student i from the generator state before his draws; returns the state after them.
 uint32_t MakeStudent(Tables& t, int32_t i, uint32_t s, const Lanes& lanes) {
   TStudRec& st = t.Stud[i];
@@ -68,18 +107,8 @@ uint32_t MakeStudent(Tables& t, int32_t i, uint32_t s, const Lanes& lanes) {
   s = s * kMul + kInc;
   st.Score = Draw(s, 1000, 2000);
   st.School = st.ChoiceNo = st.Place = 0;
-  const int32_t n = t.TotCh;
-  uint16_t* ch = st.Choice;
-  int32_t j = 1;
-  for (; j + kLanes - 1 <= n; j += kLanes) {
-    for (int k = 0; k < kLanes; ++k) ch[j + k] = Draw(lanes.a[k] * s + lanes.c[k], 1, 300);
-    s = lanes.a[kLanes - 1] * s + lanes.c[kLanes - 1];
-  }
-  for (; j <= n; ++j) {
-    s = s * kMul + kInc;
-    ch[j] = Draw(s, 1, 300);
-  }
-  ch[n] = 0;
+  s = DrawChoices(st.Choice, t.TotCh, s, lanes);
+  st.Choice[t.TotCh] = 0;
   t.Rank[i] = {st.Score, i, 0};
   return s;
 }
@@ -111,12 +140,17 @@ void InitStudents(Tables& t, Progress& p) {
   // each from its own jump ahead: student i starts after (i - 1) * (1 + TotCh) draws.
   const uint64_t perStud = 1 + static_cast<uint64_t>(t.TotCh);
   const uint32_t seed0 = t.RandSeed;
-  const int32_t blocks = Workers(t, t.TotStud, 4096);
-  RunEach(blocks, [&](int32_t k) {
-    const int32_t lo = 1 + static_cast<int32_t>(int64_t{t.TotStud} * k / blocks);
-    const int32_t hi = static_cast<int32_t>(int64_t{t.TotStud} * (k + 1) / blocks);
-    uint32_t s = Jump::Draws(perStud * static_cast<uint64_t>(lo - 1))(seed0);
-    for (int32_t i = lo; i <= hi; ++i) s = MakeStudent(t, i, s, lanes);
+  const int32_t threads = Workers(t, t.TotStud, 4096);
+  // Threads start at different moments, so each takes the next block of students when free.
+  const int32_t blocks = std::min(t.TotStud, threads == 1 ? 1 : 8 * threads);
+  std::atomic<int32_t> next{0};
+  RunEach(threads, [&](int32_t) {
+    for (int32_t k; (k = next.fetch_add(1)) < blocks;) {
+      const int32_t lo = 1 + static_cast<int32_t>(int64_t{t.TotStud} * k / blocks);
+      const int32_t hi = static_cast<int32_t>(int64_t{t.TotStud} * (k + 1) / blocks);
+      uint32_t s = Jump::Draws(perStud * static_cast<uint64_t>(lo - 1))(seed0);
+      for (int32_t i = lo; i <= hi; ++i) s = MakeStudent(t, i, s, lanes);
+    }
   });
   t.RandSeed = Jump::Draws(perStud * static_cast<uint64_t>(t.TotStud))(seed0);
   t.IterCount = t.TotStud;

@@ -17,13 +17,25 @@ inline int32_t Workers(const Tables& t, int64_t n, int64_t grain) {
   return static_cast<int32_t>(std::clamp<int64_t>(n / grain, 1, cores));
 }
 
-// Runs body(k) for k in 0..n-1, one per thread, the calling thread taking k = 0; returns when
-// all are done, so the threads never outlive the step.
+// Starting a thread costs tens of microseconds, so a range of threads is started as a tree:
+// each new thread starts half of the rest before it works.
+template <typename Body>
+void Fan(int32_t lo, int32_t hi, Body& body) {
+  while (hi - lo > 1) {
+    const int32_t mid = lo + (hi - lo + 1) / 2;
+    std::jthread upper([&body, mid, hi] { Fan(mid, hi, body); });
+    Fan(lo, mid, body);
+    return;
+  }
+  body(lo);
+}
+
+// Runs body(k) for k in 0..n-1, one per thread, the calling thread taking k = 0 at once;
+// returns when all are done, so no thread outlives the step.
 template <typename Body>
 void RunEach(int32_t n, Body body) {
-  std::vector<std::jthread> others;
-  others.reserve(n > 1 ? n - 1 : 0);
-  for (int32_t k = 1; k < n; ++k) others.emplace_back([&body, k] { body(k); });
+  if (n <= 1) return body(0);
+  std::jthread others([&body, n] { Fan(1, n, body); });
   body(0);
 }
 
