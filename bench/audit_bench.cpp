@@ -9,20 +9,12 @@
 
 namespace {
 
-struct Quiet : core::Progress, core::Trace {
-  bool Refresh() const override { return false; }
-  void Show(int32_t) override {}
-  void Evicting(int32_t, int32_t) override {}
-  void ExtraAdding(int32_t, uint16_t) override {}
-  void Admitted(uint16_t, uint16_t, int32_t, uint16_t, uint16_t) override {}
-};
-
 // The first population after program start, initialised and sorted.
 core::TablesPtr Sorted(const benchmark::State& state) {
   core::TablesPtr t = core::Tables::Create();
   t->TotStud = static_cast<int32_t>(state.range(0));
   t->TotCh = static_cast<int32_t>(state.range(1));
-  Quiet q;
+  core::Silent q;
   core::InitStudents(*t, q);
   core::InitSchools(*t);
   core::QSortStud(*t, q, 1, t->TotStud);
@@ -32,7 +24,7 @@ core::TablesPtr Sorted(const benchmark::State& state) {
 void Place(benchmark::State& state) {
   const core::TablesPtr sorted = Sorted(state);
   core::TablesPtr t = core::Tables::Create();
-  Quiet q;
+  core::Silent q;
   for (auto _ : state) {
     state.PauseTiming();
     *t = *sorted;
@@ -43,7 +35,7 @@ void Place(benchmark::State& state) {
 
 void Audit(benchmark::State& state) {
   const core::TablesPtr t = Sorted(state);
-  Quiet q;
+  core::Silent q;
   core::PlaceStudents(*t, q);
   for (auto _ : state) {
     const audit::Result r = audit::Check(*t);
@@ -53,7 +45,7 @@ void Audit(benchmark::State& state) {
 
 void Explain(benchmark::State& state) {
   const core::TablesPtr t = Sorted(state);
-  Quiet q;
+  core::Silent q;
   core::PlaceStudents(*t, q);
   for (auto _ : state) benchmark::DoNotOptimize(audit::Explain(*t, 1));
 }

@@ -27,4 +27,14 @@ class Trace {
                         uint16_t seats) = 0;
 };
 
+// For runs nobody watches: no progress box, no trace.
+class Silent final : public Progress, public Trace {
+ public:
+  bool Refresh() const override { return false; }
+  void Show(int32_t) override {}
+  void Evicting(int32_t, int32_t) override {}
+  void ExtraAdding(int32_t, uint16_t) override {}
+  void Admitted(uint16_t, uint16_t, int32_t, uint16_t, uint16_t) override {}
+};
+
 }  // namespace core

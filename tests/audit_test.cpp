@@ -260,19 +260,11 @@ TEST(AuditRuns, NothingFoundOnGeneratedPopulations) {
   }
 }
 
-struct Quiet : core::Progress, core::Trace {
-  bool Refresh() const override { return false; }
-  void Show(int32_t) override {}
-  void Evicting(int32_t, int32_t) override {}
-  void ExtraAdding(int32_t, uint16_t) override {}
-  void Admitted(uint16_t, uint16_t, int32_t, uint16_t, uint16_t) override {}
-};
-
 // Few schools and seats, few distinct scores and repeated choices: ties, extras and chains of
 // evictions on every run, the cases where a free seat could be left behind.
 TEST(AuditRuns, NothingFoundOnSmallCrowdedPopulations) {
   auto t = core::Tables::Create();
-  Quiet q;
+  core::Silent q;
   std::mt19937 rng(7);
   for (int run = 0; run < 3000; ++run) {
     const int n = 3 + rng() % 30, schools = 2 + rng() % 6, ch = 1 + rng() % 5;
