@@ -19,30 +19,22 @@ namespace {
 
 int32_t gThreads = 0;  // for the fast core; 0 = one per core
 
-struct Quiet : core::Progress, core::Trace {
-  bool Refresh() const override { return false; }
-  void Show(int32_t) override {}
-  void Evicting(int32_t, int32_t) override {}
-  void ExtraAdding(int32_t, uint16_t) override {}
-  void Admitted(uint16_t, uint16_t, int32_t, uint16_t, uint16_t) override {}
-};
-
 struct Fast {
-  static void Init(core::Tables& t, Quiet& q) {
+  static void Init(core::Tables& t, core::Silent& q) {
     core::InitStudents(t, q);
     core::InitSchools(t);
   }
-  static void Sort(core::Tables& t, Quiet& q) { core::QSortStud(t, q, 1, t.TotStud); }
-  static void Place(core::Tables& t, Quiet& q) { core::PlaceStudents(t, q); }
+  static void Sort(core::Tables& t, core::Silent& q) { core::QSortStud(t, q, 1, t.TotStud); }
+  static void Place(core::Tables& t, core::Silent& q) { core::PlaceStudents(t, q); }
 };
 
 struct Reference {
-  static void Init(core::Tables& t, Quiet& q) {
+  static void Init(core::Tables& t, core::Silent& q) {
     reference::InitStudents(t, q);
     reference::InitSchools(t);
   }
-  static void Sort(core::Tables& t, Quiet& q) { reference::QSortStud(t, q, 1, t.TotStud); }
-  static void Place(core::Tables& t, Quiet& q) { reference::PlaceStudents(t, q); }
+  static void Sort(core::Tables& t, core::Silent& q) { reference::QSortStud(t, q, 1, t.TotStud); }
+  static void Place(core::Tables& t, core::Silent& q) { reference::PlaceStudents(t, q); }
 };
 
 // The automatic run's state before a step: its first population, as after program start.
@@ -57,7 +49,7 @@ core::TablesPtr Fresh(const benchmark::State& state) {
 template <typename Steps>
 void Init(benchmark::State& state) {
   core::TablesPtr t = Fresh(state);
-  Quiet q;
+  core::Silent q;
   for (auto _ : state) {
     t->RandSeed = 0;
     Steps::Init(*t, q);
@@ -67,7 +59,7 @@ void Init(benchmark::State& state) {
 template <typename Steps>
 void Sort(benchmark::State& state) {
   core::TablesPtr t = Fresh(state);
-  Quiet q;
+  core::Silent q;
   Fast::Init(*t, q);
   std::vector<core::TRankRec> unsorted(t->Rank, t->Rank + t->TotStud + 1);
   for (auto _ : state) {
@@ -81,7 +73,7 @@ void Sort(benchmark::State& state) {
 template <typename Steps>
 void Place(benchmark::State& state) {
   core::TablesPtr t = Fresh(state);
-  Quiet q;
+  core::Silent q;
   for (auto _ : state) {
     state.PauseTiming();
     t->RandSeed = 0;
@@ -96,7 +88,7 @@ void Place(benchmark::State& state) {
 // the first touch of every page is part of the cost.
 template <typename Steps>
 void Auto(benchmark::State& state) {
-  Quiet q;
+  core::Silent q;
   for (auto _ : state) {
     state.PauseTiming();
     core::TablesPtr t = Fresh(state);
