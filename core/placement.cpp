@@ -38,7 +38,19 @@ class Openings {
     aim_ = score;
     for (int c = 1; c <= MaxSch; ++c) live_[c] = !Void(static_cast<uint16_t>(c), score);
   }
-  bool Live(uint16_t c) const { return live_[c]; }
+
+  // The first slot from j on that holds a live school or the end marker. Slots past the marker
+  // hold 0 or schools of an earlier list, so reading ahead of it in groups is safe.
+  uint16_t Next(const uint16_t* choice, uint16_t j) const {
+    for (; j + 8 <= MaxCh + 1; j += 8) {
+      if (live_[choice[j]] | live_[choice[j + 1]] | live_[choice[j + 2]] |
+          live_[choice[j + 3]] | live_[choice[j + 4]] | live_[choice[j + 5]] |
+          live_[choice[j + 6]] | live_[choice[j + 7]])
+        break;
+    }
+    while (!live_[choice[j]]) ++j;
+    return j;
+  }
 
  private:
   void Count(uint16_t c, int d) {
@@ -50,7 +62,7 @@ class Openings {
 
   const Tables& t_;
   uint16_t aim_ = 0;
-  std::array<bool, MaxSch + 1> live_{};  // school 0, never named, stays void
+  std::array<uint8_t, MaxSch + 1> live_{1};  // "school" 0 is the end marker: it stops a scan
   std::array<uint16_t, MaxSch + 1> head_{};
   std::vector<uint16_t> refs_;  // by score: schools whose base or head has it
   int open_ = 0;                // schools with a free seat
@@ -82,14 +94,10 @@ void PlaceStudents(Tables& t, Trace& trace) {
     TStudRec& st = t.Stud[sid];
     if (st.School != 0) continue;
     open.Aim(score);
-    uint16_t j = 1;
     bool placed = false;
-    while (st.Choice[j] != 0 && !placed) {
+    for (uint16_t j = open.Next(st.Choice, 1); st.Choice[j] != 0 && !placed;
+         j = open.Next(st.Choice, j + 1)) {
       const uint16_t c = st.Choice[j];
-      if (!open.Live(c)) {
-        ++j;
-        continue;
-      }
       open.Leave(c);
       TSchRec& sch = t.Sch[c];
       int32_t resume = pos;
@@ -129,7 +137,6 @@ void PlaceStudents(Tables& t, Trace& trace) {
       open.Enter(c);
       if (placed && (sch.Count >= sch.Seats || c == TraceSch))
         trace.Admitted(c, score, sid, sch.Count, sch.Seats);
-      ++j;
     }
   }
 }
