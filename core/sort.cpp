@@ -1,8 +1,11 @@
 #include "core/sort.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -20,11 +23,47 @@ uint16_t Key(const TSchRankRec& r) {
 
 // Hoare partition around the middle entry's key; equal keys stop both scans and are exchanged.
 // Returns where the scans stopped: the halves are L..j and i..R.
+// Until the scans come close, the k-th stop of the left scan (key <= pivot) is exchanged with the
+// k-th stop of the right one (key >= pivot), both found among entries no exchange has touched. So
+// the stops are gathered a block at a time without branches and exchanged in pairs while at least
+// two unread entries lie between the blocks; the scans then go on from the last exchange.
 template <typename Entry, typename Index>
 std::pair<Index, Index> Partition(Entry* a, Index L, Index R) {
+  constexpr int kBlock = 64;
   const uint16_t pivot = Key(a[(L + R) / 2]);
   Index i = L;
   Index j = R;
+  uint8_t left[kBlock], right[kBlock];  // offsets of stops in the current blocks
+  int nl = 0, nr = 0, pl = 0, pr = 0;   // stops found and stops used on each side
+  Index lo = L, hi = R;                 // entries not yet read
+  Index lb = L, rb = R;                 // first entry of each block, counted from its side
+  while (hi - lo >= 2 * kBlock + 1) {
+    if (pl == nl) {
+      lb = lo;
+      nl = pl = 0;
+      for (int k = 0; k < kBlock; ++k) {
+        left[nl] = static_cast<uint8_t>(k);
+        nl += !(pivot < Key(a[lo + k]));
+      }
+      lo += kBlock;
+    }
+    if (pr == nr) {
+      rb = hi;
+      nr = pr = 0;
+      for (int k = 0; k < kBlock; ++k) {
+        right[nr] = static_cast<uint8_t>(k);
+        nr += !(pivot > Key(a[hi - k]));
+      }
+      hi -= kBlock;
+    }
+    const int pairs = std::min(nl - pl, nr - pr);
+    if (pairs == 0) continue;
+    for (int k = 0; k < pairs; ++k) std::swap(a[lb + left[pl + k]], a[rb - right[pr + k]]);
+    pl += pairs;
+    pr += pairs;
+    i = lb + left[pl - 1] + 1;
+    j = rb - right[pr - 1] - 1;
+  }
   do {
     while (pivot < Key(a[i])) ++i;
     while (pivot > Key(a[j])) --j;
@@ -54,40 +93,82 @@ void QSortQuiet(Entry* a, Index L, Index R) {
   if (i < R) QSortQuiet(a, i, R);
 }
 
-// The halves of a partition are disjoint and sorted by the same calls whoever runs them, so
-// large halves are handed to other threads; small ones are sorted where they arise.
+// The halves of a partition are disjoint and sorted by the same calls whoever sorts them, so
+// halves above the cut-off are queued for a crew started once per sort; smaller ones are sorted
+// by the thread that meets them.
 class ParallelSort {
  public:
   ParallelSort(TRankRec* a, int32_t cutoff) : a_(a), cutoff_(cutoff) {}
 
   void Run(int32_t L, int32_t R, int32_t threads) {
     tasks_.push_back({L, R});
+    waiting_ = 1;
     pending_ = 1;
-    RunEach(threads, [this](int32_t) { Work(); });
+    started_ = 2;
+    // Starting a thread costs tens of microseconds here, so one helper starts the crew while
+    // this thread partitions the whole table; it starts none once the work is done.
+    std::vector<std::thread> crew(threads - 2);
+    std::thread starter([this, &crew] {
+      for (std::thread& th : crew) {
+        if (pending_.load(std::memory_order_relaxed) == 0) break;
+        started_.fetch_add(1);
+        th = std::thread([this] { Work(); });
+      }
+      Work();
+    });
+    Work();
+    // A thread blocked in a join may sleep through the exits it waits for and wake late.
+    while (finished_.load() < started_.load()) std::this_thread::yield();
+    starter.join();
+    for (std::thread& th : crew)
+      if (th.joinable()) th.join();
   }
 
  private:
   void Work() {
-    std::unique_lock lock(m_);
     for (;;) {
-      cv_.wait(lock, [this] { return !tasks_.empty() || pending_ == 0; });
-      if (tasks_.empty()) return;
-      auto [L, R] = tasks_.back();
+      // A sleeping thread wakes late, and a queued range comes soon while others partition.
+      const auto since = std::chrono::steady_clock::now();
+      while (waiting_.load(std::memory_order_relaxed) == 0 &&
+             pending_.load(std::memory_order_relaxed) != 0 &&
+             std::chrono::steady_clock::now() - since < std::chrono::microseconds(200))
+        std::this_thread::yield();
+      std::unique_lock lock(m_);
+      while (tasks_.empty() && pending_ != 0) {
+        ++sleepers_;
+        cv_.wait(lock);
+        --sleepers_;
+      }
+      if (tasks_.empty()) break;
+      // The largest waiting range has the most work to hand on.
+      const auto big = std::max_element(tasks_.begin(), tasks_.end(), [](auto x, auto y) {
+        return x.second - x.first < y.second - y.first;
+      });
+      const auto [L, R] = *big;
+      *big = tasks_.back();
       tasks_.pop_back();
+      --waiting_;
       lock.unlock();
       Sort(L, R);
       lock.lock();
-      if (--pending_ == 0) cv_.notify_all();
+      if (--pending_ == 0 && sleepers_ > 0) cv_.notify_all();
     }
+    finished_.fetch_add(1);
   }
 
+  // Partitions down to the cut-off, queueing the larger half of each split.
   void Sort(int32_t L, int32_t R) {
     while (R - L >= cutoff_) {
       const auto [i, j] = Partition(a_, L, R);
       const bool left = L < j, right = i < R;
       if (left && right) {
-        Push(i, R);
-        R = j;
+        if (j - L > R - i) {
+          Push(L, j);
+          L = i;
+        } else {
+          Push(i, R);
+          R = j;
+        }
       } else if (left) {
         R = j;
       } else if (right) {
@@ -100,12 +181,15 @@ class ParallelSort {
   }
 
   void Push(int32_t L, int32_t R) {
+    bool wake;
     {
       std::lock_guard lock(m_);
       tasks_.push_back({L, R});
+      ++waiting_;
       ++pending_;
+      wake = sleepers_ > 0;
     }
-    cv_.notify_one();
+    if (wake) cv_.notify_one();
   }
 
   TRankRec* a_;
@@ -113,7 +197,12 @@ class ParallelSort {
   std::mutex m_;
   std::condition_variable cv_;
   std::vector<std::pair<int32_t, int32_t>> tasks_;
-  int32_t pending_ = 0;
+  int32_t sleepers_ = 0;
+  // Changed under m_; read without it only to decide whether to keep waiting.
+  std::atomic<int32_t> waiting_{0};  // ranges in tasks_
+  std::atomic<int32_t> pending_{0};  // ranges queued or being sorted
+  std::atomic<int32_t> started_{0};  // threads that run Work
+  std::atomic<int32_t> finished_{0};
 };
 
 }  // namespace
