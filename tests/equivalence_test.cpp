@@ -225,4 +225,44 @@ TEST(Equivalence, HeadlessPanesAcrossThreadCounts) {
   }
 }
 
+// Orders that stress the partition: long runs the scans pass over, and keys all equal.
+TEST(Equivalence, SortOfAwkwardOrders) {
+  using Keys = uint16_t (*)(int32_t i, int32_t n);
+  const std::pair<const char*, Keys> orders[] = {
+      {"ascending", [](int32_t i, int32_t) { return static_cast<uint16_t>(1000 + i % 1001); }},
+      {"descending",
+       [](int32_t i, int32_t n) { return static_cast<uint16_t>(1000 + (n - i) % 1001); }},
+      {"equal", [](int32_t, int32_t) { return uint16_t{1500}; }},
+      {"two values", [](int32_t i, int32_t) { return static_cast<uint16_t>(i % 2 ? 1000 : 2000); }},
+      {"sawtooth", [](int32_t i, int32_t) { return static_cast<uint16_t>(1000 + i % 37); }},
+      {"runs", [](int32_t i, int32_t) { return static_cast<uint16_t>(1000 + i / 150 % 3); }},
+  };
+  auto ref = core::Tables::Create();
+  auto fast = core::Tables::Create();
+  Recorder refScreen, fastScreen;
+  refScreen.refresh = fastScreen.refresh = true;
+  report::Reporter refTicks(*ref, refScreen), fastTicks(*fast, fastScreen);
+  for (auto [name, key] : orders) {
+    for (int32_t n : {2, 129, 131, 700, 5000, 40000}) {
+      for (int32_t threads : {1, 4}) {
+        for (bool counting : {false, true}) {
+          for (int32_t i = 1; i <= n; ++i) ref->Rank[i] = {key(i, n), i, i};
+          std::memcpy(fast->Rank, ref->Rank, sizeof(core::TRankRec) * (n + 1));
+          fast->Threads = threads;
+          ref->Verbose = fast->Verbose = counting;
+          ref->IterCount = fast->IterCount = 0;
+          refScreen.progress.clear();
+          fastScreen.progress.clear();
+          reference::QSortStud(*ref, refTicks, 1, n);
+          core::QSortStud(*fast, fastTicks, 1, n);
+          ASSERT_EQ(std::memcmp(ref->Rank, fast->Rank, sizeof(core::TRankRec) * (n + 1)), 0)
+              << name << ", " << n << " entries, " << threads << " threads";
+          ASSERT_EQ(ref->IterCount, fast->IterCount) << name << ", " << n << " entries";
+          ASSERT_EQ(refScreen.progress, fastScreen.progress) << name << ", " << n << " entries";
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
