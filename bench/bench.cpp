@@ -14,28 +14,11 @@
 #include "core/placement.h"
 #include "core/sort.h"
 #include "reference/reference.h"
+#include "reference/steps.h"
 
 namespace {
 
 int32_t gThreads = 0;  // for the fast core; 0 = one per core
-
-struct Fast {
-  static void Init(core::Tables& t, core::Silent& q) {
-    core::InitStudents(t, q);
-    core::InitSchools(t);
-  }
-  static void Sort(core::Tables& t, core::Silent& q) { core::QSortStud(t, q, 1, t.TotStud); }
-  static void Place(core::Tables& t, core::Silent& q) { core::PlaceStudents(t, q); }
-};
-
-struct Reference {
-  static void Init(core::Tables& t, core::Silent& q) {
-    reference::InitStudents(t, q);
-    reference::InitSchools(t);
-  }
-  static void Sort(core::Tables& t, core::Silent& q) { reference::QSortStud(t, q, 1, t.TotStud); }
-  static void Place(core::Tables& t, core::Silent& q) { reference::PlaceStudents(t, q); }
-};
 
 // The automatic run's state before a step: its first population, as after program start.
 core::TablesPtr Fresh(const benchmark::State& state) {

@@ -11,6 +11,7 @@
 #include "core/placement.h"
 #include "core/sort.h"
 #include "reference/reference.h"
+#include "reference/steps.h"
 #include "report/reporter.h"
 #include "report/views.h"
 
@@ -47,24 +48,6 @@ struct Moments : core::Progress {
     seen.emplace_back(count, t.RandSeed, t.Rank[count > 1 ? count - 1 : 1].StudNo);
     inner.Show(count);
   }
-};
-
-struct Fast {
-  static void Init(core::Tables& t, core::Progress& p) {
-    core::InitStudents(t, p);
-    core::InitSchools(t);
-  }
-  static void Sort(core::Tables& t, core::Progress& p) { core::QSortStud(t, p, 1, t.TotStud); }
-  static void Place(core::Tables& t, core::Trace& tr) { core::PlaceStudents(t, tr); }
-};
-
-struct Reference {
-  static void Init(core::Tables& t, core::Progress& p) {
-    reference::InitStudents(t, p);
-    reference::InitSchools(t);
-  }
-  static void Sort(core::Tables& t, core::Progress& p) { reference::QSortStud(t, p, 1, t.TotStud); }
-  static void Place(core::Tables& t, core::Trace& tr) { reference::PlaceStudents(t, tr); }
 };
 
 // One process's tables and screen, running the steps as the run control does.
