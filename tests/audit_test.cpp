@@ -8,8 +8,8 @@
 #include <random>
 #include <sstream>
 
-#include "cli/app.h"
 #include "cli/headless.h"
+#include "cli_run.h"
 #include "core/placement.h"
 #include "core/sort.h"
 #include "report/cp1253.h"
@@ -291,20 +291,9 @@ TEST(AuditRuns, NothingFoundOnSmallCrowdedPopulations) {
   }
 }
 
-struct Out {
-  int status;
-  std::string out, err;
-};
-
-Out Cli(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  const int status = cli::Run(args, out, err);
-  return {status, out.str(), err.str()};
-}
-
 TEST(AuditCli, PanesFollowTheOthersInOrder) {
-  const Out r = Cli({"--students", "5000", "--choices", "10", "init", "sort", "place", "explain=1",
-                     "audit", "student=1"});
+  const CliResult r = Cli({"--students", "5000", "--choices", "10", "init", "sort", "place",
+                           "explain=1", "audit", "student=1"});
   ASSERT_EQ(r.status, 0) << r.err;
   const auto school = r.out.find("==> school <==\n");
   const auto audit = r.out.find(
@@ -318,8 +307,8 @@ TEST(AuditCli, PanesFollowTheOthersInOrder) {
                       "  1η: Σχολή 010: εισαγωγή 20ος\n"));
 
   // Each pane shows its latest action; --pane prints one bare.
-  const Out only = Cli({"--students", "5000", "--choices", "10", "--pane", "explain", "auto",
-                        "explain=2", "explain=1"});
+  const CliResult only = Cli({"--students", "5000", "--choices", "10", "--pane", "explain", "auto",
+                              "explain=2", "explain=1"});
   EXPECT_EQ(only.out, "ΜΑΘΗΤΗΣ:  000001 (Β=1000)\n  1η: Σχολή 010: εισαγωγή 20ος\n");
   EXPECT_EQ(
       Cli({"--students", "5000", "--pane", "audit", "init", "sort", "place", "sort", "audit"}).out,
@@ -345,7 +334,7 @@ TEST(AuditCli, ErrorsNameTheArgumentAndPrintNothing) {
       {{"audit=1"}, "placesim-cli: audit=1: unknown action\n"},
   };
   for (const Case& c : cases) {
-    const Out r = Cli(c.args);
+    const CliResult r = Cli(c.args);
     EXPECT_EQ(r.status, 2) << c.message;
     EXPECT_EQ(r.out, "") << c.message;
     EXPECT_EQ(r.err, c.message);

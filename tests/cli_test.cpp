@@ -1,22 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
-#include "cli/app.h"
+#include "cli_run.h"
 
 namespace {
-
-struct Result {
-  int status;
-  std::string out, err;
-};
-
-Result Cli(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  const int status = cli::Run(args, out, err);
-  return {status, out.str(), err.str()};
-}
 
 std::string Golden(const std::string& name) {
   std::ifstream in(std::string(PLACESIM_GOLDEN_DIR) + "/" + name, std::ios::binary);
@@ -24,8 +12,8 @@ std::string Golden(const std::string& name) {
 }
 
 TEST(Cli, ManualRunMatchesTheReviewedOutput) {
-  const Result r = Cli({"--students", "5000", "--choices", "10", "init", "sort", "place",
-                        "student=1", "school=196"});
+  const CliResult r = Cli({"--students", "5000", "--choices", "10", "init", "sort", "place",
+                           "student=1", "school=196"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, Golden("manual_5000x10.txt"));
@@ -42,8 +30,8 @@ TEST(Cli, SameCommandSameBytesButForTheTimes) {
     }
     return s;
   };
-  const Result a = Cli({"--students", "5000", "--choices", "10"});
-  const Result b = Cli({"--students", "5000", "--choices", "10", "auto"});
+  const CliResult a = Cli({"--students", "5000", "--choices", "10"});
+  const CliResult b = Cli({"--students", "5000", "--choices", "10", "auto"});
   ASSERT_EQ(a.status, 0);
   EXPECT_EQ(masked(a.out), masked(b.out));
   EXPECT_NE(a.out.find("==> report <==\nΧρόνος Αρχικοποίησης:"), std::string::npos);
@@ -51,14 +39,15 @@ TEST(Cli, SameCommandSameBytesButForTheTimes) {
 }
 
 TEST(Cli, PaneOptionPrintsOneBareLine) {
-  const Result r = Cli({"--pane", "progress", "--students", "5000", "init"});
+  const CliResult r = Cli({"--pane", "progress", "--students", "5000", "init"});
   EXPECT_EQ(r.out, "00005000\n");
   EXPECT_EQ(Cli({"--pane", "school", "--students", "5000", "init"}).out, "");
   EXPECT_EQ(Cli({"--no-refresh", "--pane", "progress", "--students", "5000", "init"}).out, "");
 }
 
 TEST(Cli, LinkAndRefreshBoxes) {
-  const Result linked = Cli({"--students", "5000", "--choices", "10", "auto", "--pane", "school"});
+  const CliResult linked =
+      Cli({"--students", "5000", "--choices", "10", "auto", "--pane", "school"});
   EXPECT_NE(linked.out.find("ΟΝΟΜΑ ΣΧΟΛΗΣ:   ΣΧΟΛΗ No.0010"), std::string::npos);
   EXPECT_EQ(Cli({"--no-link", "--students", "5000", "auto", "--pane", "school"}).out, "");
   EXPECT_EQ(Cli({"--students", "5000", "init", "link=off", "student=1", "--pane", "school"}).out,
@@ -92,7 +81,7 @@ TEST(Cli, ErrorsNameTheArgumentAndPrintNothing) {
       {{"student"}, "placesim-cli: student: unknown action\n"},
   };
   for (const Case& c : cases) {
-    const Result r = Cli(c.args);
+    const CliResult r = Cli(c.args);
     EXPECT_EQ(r.status, 2) << c.message;
     EXPECT_EQ(r.out, "") << c.message;
     EXPECT_EQ(r.err, c.message);
@@ -100,11 +89,11 @@ TEST(Cli, ErrorsNameTheArgumentAndPrintNothing) {
 }
 
 TEST(Cli, HelpAndVersion) {
-  const Result help = Cli({"--students", "5000", "-h", "bogus"});
+  const CliResult help = Cli({"--students", "5000", "-h", "bogus"});
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.out.starts_with("Usage: placesim-cli [OPTION]... [ACTION]...\n"));
   EXPECT_EQ(Cli({"--help"}).out, help.out);
-  const Result version = Cli({"--version"});
+  const CliResult version = Cli({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_TRUE(version.out.starts_with("placesim-cli "));
 }
