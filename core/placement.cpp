@@ -76,14 +76,40 @@ void Prefetch(const void* p) {
 #endif
 }
 
+// Positions known to hold an admitted student, so that the walk after a rewind passes over
+// them without reading their records. A clear bit only means "not known": the record decides.
+class Admitted {
+ public:
+  explicit Admitted(int32_t n) : bits_((static_cast<size_t>(n) >> 6) + 1) {}
+  void Set(int32_t p) { bits_[p >> 6] |= uint64_t{1} << (p & 63); }
+  void Clear(int32_t p) { bits_[p >> 6] &= ~(uint64_t{1} << (p & 63)); }
+  // The first position from p on, below end, whose bit is clear; end when there is none.
+  int32_t Skip(int32_t p, int32_t end) const {
+    size_t w = static_cast<size_t>(p) >> 6;
+    uint64_t open = ~bits_[w] & (~uint64_t{0} << (p & 63));
+    while (open == 0) {
+      if (static_cast<int32_t>(++w << 6) >= end) return end;
+      open = ~bits_[w];
+    }
+    const auto q = static_cast<int32_t>((w << 6) + static_cast<size_t>(__builtin_ctzll(open)));
+    return q < end ? q : end;
+  }
+
+ private:
+  std::vector<uint64_t> bits_;
+};
+
 }  // namespace
 
 void PlaceStudents(Tables& t, Trace& trace) {
   Openings open(t);
+  Admitted admitted(t.TotStud);
   constexpr int32_t kAhead = 8;  // positions ahead whose student records are fetched
   int32_t pos = 0, reached = 0;
   while (pos < t.TotStud) {
     ++pos;
+    if (pos <= reached) pos = admitted.Skip(pos, reached + 1);
+    if (pos > t.TotStud) break;
     const uint16_t score = t.Rank[pos].Score;
     if (open.Closed(score)) continue;
     if (pos > reached) {
@@ -92,7 +118,10 @@ void PlaceStudents(Tables& t, Trace& trace) {
     }
     const int32_t sid = t.Rank[pos].StudNo;
     TStudRec& st = t.Stud[sid];
-    if (st.School != 0) continue;
+    if (st.School != 0) {
+      admitted.Set(pos);
+      continue;
+    }
     open.Aim(score);
     bool placed = false;
     for (uint16_t j = open.Next(st.Choice, 1); st.Choice[j] != 0 && !placed;
@@ -110,6 +139,7 @@ void PlaceStudents(Tables& t, Trace& trace) {
         // Same score through a worse choice: the newcomer takes the seat, the head goes back.
         sch.Last = head.Next;
         t.Rank[e].Next = 0;
+        admitted.Clear(e);
         TStudRec& out = t.Stud[head.StudNo];
         out.School = out.ChoiceNo = out.Place = 0;
         --sch.Count;
@@ -126,6 +156,7 @@ void PlaceStudents(Tables& t, Trace& trace) {
         sch.Base = score;
         t.Rank[pos].Next = sch.Last;
         sch.Last = pos;
+        admitted.Set(pos);
         st.School = c;
         st.ChoiceNo = j;
         st.Place = sch.Count;
