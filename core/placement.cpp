@@ -27,25 +27,29 @@ class Openings {
 
   void Leave(uint16_t c) { Count(c, -1); }
   void Enter(uint16_t c) {
-    head_[c] = t_.Rank[t_.Sch[c].Last].Score;
+    const TSchRec& s = t_.Sch[c];
+    head_[c] = t_.Rank[s.Last].Score;
+    full_[c] = s.Count >= s.Seats;
+    base_[c] = s.Base;
     Count(c, +1);
     live_[c] = !Void(c, aim_);
   }
 
-  // Void tries of one score, kept as one flag per school for the scan of a choice list.
+  // Void tries of one score, kept as one flag per school for the scan of a choice list; from
+  // copies of the deciding fields side by side, so that the loop runs in a vector unit.
   void Aim(uint16_t score) {
     if (score == aim_) return;
     aim_ = score;
-    for (int c = 1; c <= MaxSch; ++c) live_[c] = !Void(static_cast<uint16_t>(c), score);
+    for (int c = 1; c <= MaxSch; ++c)
+      live_[c] = !(full_[c] & (score != base_[c]) & (score != head_[c]));
   }
 
   // The first slot from j on that holds a live school or the end marker. Slots past the marker
   // hold 0 or schools of an earlier list, so reading ahead of it in groups is safe.
   uint16_t Next(const uint16_t* choice, uint16_t j) const {
     for (; j + 8 <= MaxCh + 1; j += 8) {
-      if (live_[choice[j]] | live_[choice[j + 1]] | live_[choice[j + 2]] |
-          live_[choice[j + 3]] | live_[choice[j + 4]] | live_[choice[j + 5]] |
-          live_[choice[j + 6]] | live_[choice[j + 7]])
+      if (live_[choice[j]] | live_[choice[j + 1]] | live_[choice[j + 2]] | live_[choice[j + 3]] |
+          live_[choice[j + 4]] | live_[choice[j + 5]] | live_[choice[j + 6]] | live_[choice[j + 7]])
         break;
     }
     while (!live_[choice[j]]) ++j;
@@ -64,6 +68,8 @@ class Openings {
   uint16_t aim_ = 0;
   std::array<uint8_t, MaxSch + 1> live_{1};  // "school" 0 is the end marker: it stops a scan
   std::array<uint16_t, MaxSch + 1> head_{};
+  std::array<uint16_t, MaxSch + 1> base_{};
+  std::array<uint16_t, MaxSch + 1> full_{};
   std::vector<uint16_t> refs_;  // by score: schools whose base or head has it
   int open_ = 0;                // schools with a free seat
 };
