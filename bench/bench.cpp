@@ -26,6 +26,7 @@ core::TablesPtr Fresh(const benchmark::State& state) {
   t->TotStud = static_cast<int32_t>(state.range(0));
   t->TotCh = static_cast<int32_t>(state.range(1));
   t->Threads = gThreads;
+  core::Commit(*t);  // as the program does when it starts
   return t;
 }
 

@@ -1,8 +1,12 @@
 #include "core/tables.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <thread>
 #include <type_traits>
+
+#include "core/parallel.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -53,6 +57,20 @@ TablesPtr Tables::Create() {
   void* p = Map();
   if (!p) throw std::bad_alloc();
   return TablesPtr(static_cast<Tables*>(p), Unmap);
+}
+
+void Commit(Tables& t) {
+  constexpr std::size_t kPage = 4096;
+  auto* bytes = reinterpret_cast<volatile unsigned char*>(&t);
+  const std::size_t pages = (sizeof(Tables) + kPage - 1) / kPage;
+  const auto n =
+      static_cast<int32_t>(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 8));
+  RunEach(n, [&](int32_t k) {
+    for (std::size_t page = pages * k / n; page < pages * (k + 1) / n; ++page) {
+      const std::size_t at = std::min(page * kPage, sizeof(Tables) - 1);
+      bytes[at] = bytes[at];  // a write fault backs the page; the byte keeps its value
+    }
+  });
 }
 
 bool Placed(const Tables& t) {

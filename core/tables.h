@@ -77,6 +77,10 @@ struct Tables {
 
 using TablesPtr = std::unique_ptr<Tables, void (*)(Tables*)>;
 
+// Backs every page of the tables now, on several threads, so that no step pays for first
+// touches; their contents stay as they are.
+void Commit(Tables& t);
+
 // True when any school holds admissions, i.e. a placement has run on this population.
 bool Placed(const Tables& t);
 
