@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "fixture.h"
 
 namespace {
@@ -95,6 +97,17 @@ TEST(Generator, ProgressShowsEveryHundredthStudentWhenRefreshedAndVerbose) {
   r.t->Verbose = false;
   r.Init(5000, 10);
   EXPECT_TRUE(r.panes.progress.empty());
+}
+
+TEST(Tables, CommitKeepsWhatTheyHold) {
+  Generated r;
+  r.Init(5000, 10);
+  const core::TStudRec first = r.t->Stud[1];
+  const core::TSchRec last = r.t->Sch[300];
+  core::Commit(*r.t);
+  EXPECT_EQ(std::memcmp(&r.t->Stud[1], &first, sizeof first), 0);
+  EXPECT_EQ(std::memcmp(&r.t->Sch[300], &last, sizeof last), 0);
+  EXPECT_EQ(r.t->TotStud, 5000);
 }
 
 }  // namespace
