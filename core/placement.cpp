@@ -1,6 +1,7 @@
 #include "core/placement.h"
 
 #include <array>
+#include <bit>
 #include <vector>
 
 namespace core {
@@ -97,7 +98,7 @@ class Admitted {
       if (static_cast<int32_t>(++w << 6) >= end) return end;
       open = ~bits_[w];
     }
-    const auto q = static_cast<int32_t>((w << 6) + static_cast<size_t>(__builtin_ctzll(open)));
+    const auto q = static_cast<int32_t>((w << 6) + static_cast<size_t>(std::countr_zero(open)));
     return q < end ? q : end;
   }
 
