@@ -7,42 +7,47 @@
 namespace core {
 namespace {
 
-// What decides whether a try can change anything, kept beside the schools: a try at a full
-// school is void unless the newcomer's score equals the school's base (a tie) or its head's
-// score (an eviction). The head's score is cached so that a void try reads no student record.
+// Copies of what decides a try, one array per field so that a new score's look at all schools
+// runs in a vector unit. A try at a full school changes nothing unless the newcomer's score
+// equals the school's base (a tie) or its head's (an eviction): such a school is dead for that
+// score. Within one score the live schools stay live (an admission sets the base to the score,
+// a rejection changes nothing) and dead ones are never tried, so the set is worked out once per
+// score.
 class Openings {
  public:
-  explicit Openings(const Tables& t) : t_(t), refs_(65536) {
-    for (int c = 1; c <= MaxSch; ++c) {
-      head_[c] = t.Rank[t.Sch[c].Last].Score;
-      Enter(static_cast<uint16_t>(c));
-    }
+  explicit Openings(const Tables& t) : t_(t) {
+    for (int c = 1; c <= MaxSch; ++c) Load(static_cast<uint16_t>(c));
   }
 
-  bool Void(uint16_t c, uint16_t score) const {
+  // The school's fields from the tables, after a change the copies did not follow.
+  void Load(uint16_t c) {
     const TSchRec& s = t_.Sch[c];
-    return s.Count >= s.Seats && score != s.Base && score != head_[c];
-  }
-  // No school has a free seat, nor a base or head of this score: every try would be void.
-  bool Closed(uint16_t score) const { return open_ == 0 && refs_[score] == 0; }
-
-  void Leave(uint16_t c) { Count(c, -1); }
-  void Enter(uint16_t c) {
-    const TSchRec& s = t_.Sch[c];
-    head_[c] = t_.Rank[s.Last].Score;
-    full_[c] = s.Count >= s.Seats;
+    const TRankRec& head = t_.Rank[s.Last];
+    count_[c] = s.Count;
+    seats_[c] = s.Seats;
     base_[c] = s.Base;
-    Count(c, +1);
-    live_[c] = !Void(c, aim_);
+    head_[c] = head.Score;
+    headCh_[c] = t_.Stud[head.StudNo].ChoiceNo;
+  }
+  void Admit(uint16_t c, uint16_t score, uint16_t j) {
+    ++count_[c];
+    base_[c] = head_[c] = score;
+    headCh_[c] = j;
   }
 
-  // Void tries of one score, kept as one flag per school for the scan of a choice list; from
-  // copies of the deciding fields side by side, so that the loop runs in a vector unit.
-  void Aim(uint16_t score) {
-    if (score == aim_) return;
-    aim_ = score;
-    for (int c = 1; c <= MaxSch; ++c)
-      live_[c] = !(full_[c] & (score != base_[c]) & (score != head_[c]));
+  // Makes the live flags those of this score; false when no school is live for it.
+  bool Aim(uint16_t score) {
+    if (score != aim_) {
+      aim_ = score;
+      uint8_t any = 0;
+      for (int c = 1; c <= MaxSch; ++c) {
+        const uint8_t live = (count_[c] < seats_[c]) | (score == base_[c]) | (score == head_[c]);
+        live_[c] = live;
+        any |= live;
+      }
+      any_ = any != 0;
+    }
+    return any_;
   }
 
   // The first slot from j on that holds a live school or the end marker. Slots past the marker
@@ -57,22 +62,24 @@ class Openings {
     return j;
   }
 
- private:
-  void Count(uint16_t c, int d) {
-    const TSchRec& s = t_.Sch[c];
-    if (s.Count < s.Seats) open_ += d;
-    refs_[s.Base] = static_cast<uint16_t>(refs_[s.Base] + d);
-    if (head_[c] != s.Base) refs_[head_[c]] = static_cast<uint16_t>(refs_[head_[c]] + d);
+  bool Free(uint16_t c) const { return count_[c] < seats_[c]; }
+  bool Evicts(uint16_t c, uint16_t score, uint16_t j) const {
+    return score == head_[c] && headCh_[c] > j;
+  }
+  bool Ties(uint16_t c, uint16_t score, uint16_t j) const {
+    return score == base_[c] && headCh_[c] == j;
   }
 
+ private:
   const Tables& t_;
-  uint16_t aim_ = 0;
+  int32_t aim_ = -1;  // the score the live flags are for; none yet
+  bool any_ = false;
   std::array<uint8_t, MaxSch + 1> live_{1};  // "school" 0 is the end marker: it stops a scan
-  std::array<uint16_t, MaxSch + 1> head_{};
+  std::array<uint16_t, MaxSch + 1> count_{};
+  std::array<uint16_t, MaxSch + 1> seats_{};
   std::array<uint16_t, MaxSch + 1> base_{};
-  std::array<uint16_t, MaxSch + 1> full_{};
-  std::vector<uint16_t> refs_;  // by score: schools whose base or head has it
-  int open_ = 0;                // schools with a free seat
+  std::array<uint16_t, MaxSch + 1> head_{};    // score of the newest admission; 0 = empty
+  std::array<uint16_t, MaxSch + 1> headCh_{};  // its choice number
 };
 
 void Prefetch(const void* p) {
@@ -118,10 +125,14 @@ void PlaceStudents(Tables& t, Trace& trace) {
     if (pos <= reached) pos = admitted.Skip(pos, reached + 1);
     if (pos > t.TotStud) break;
     const uint16_t score = t.Rank[pos].Score;
-    if (open.Closed(score)) continue;
+    if (!open.Aim(score)) continue;
     if (pos > reached) {
       reached = pos;
-      if (pos + kAhead <= t.TotStud) Prefetch(&t.Stud[t.Rank[pos + kAhead].StudNo].School);
+      if (pos + kAhead <= t.TotStud) {
+        const TStudRec& ahead = t.Stud[t.Rank[pos + kAhead].StudNo];
+        Prefetch(&ahead.School);
+        Prefetch(&ahead.Choice[24]);
+      }
     }
     const int32_t sid = t.Rank[pos].StudNo;
     TStudRec& st = t.Stud[sid];
@@ -129,52 +140,47 @@ void PlaceStudents(Tables& t, Trace& trace) {
       admitted.Set(pos);
       continue;
     }
-    open.Aim(score);
-    bool placed = false;
-    for (uint16_t j = open.Next(st.Choice, 1); st.Choice[j] != 0 && !placed;
-         j = open.Next(st.Choice, j + 1)) {
+    for (uint16_t j = open.Next(st.Choice, 1); st.Choice[j] != 0; j = open.Next(st.Choice, j + 1)) {
       const uint16_t c = st.Choice[j];
-      open.Leave(c);
       TSchRec& sch = t.Sch[c];
       int32_t resume = pos;
-      ++sch.Count;  // the seat is taken tentatively
-      TRankRec head;
-      for (;;) {
-        const int32_t e = sch.Last;
-        head = t.Rank[e];
-        if (!(score == head.Score && t.Stud[head.StudNo].ChoiceNo > j)) break;
-        // Same score through a worse choice: the newcomer takes the seat, the head goes back.
-        sch.Last = head.Next;
-        t.Rank[e].Next = 0;
-        admitted.Clear(e);
-        TStudRec& out = t.Stud[head.StudNo];
-        out.School = out.ChoiceNo = out.Place = 0;
+      if (open.Evicts(c, score, j)) {
+        // Same score through a worse choice: the newcomer takes the seat, the heads go back.
+        ++sch.Count;
+        for (;;) {
+          const int32_t e = sch.Last;
+          const TRankRec head = t.Rank[e];
+          if (!(score == head.Score && t.Stud[head.StudNo].ChoiceNo > j)) break;
+          sch.Last = head.Next;
+          t.Rank[e].Next = 0;
+          admitted.Clear(e);
+          TStudRec& out = t.Stud[head.StudNo];
+          out.School = out.ChoiceNo = out.Place = 0;
+          --sch.Count;
+          if (e <= resume) resume = e - 1;
+          if (c == TraceSch && score == sch.Base) trace.Evicting(sid, head.StudNo);
+        }
         --sch.Count;
-        if (e <= resume) resume = e - 1;
-        if (c == TraceSch && score == sch.Base) trace.Evicting(sid, head.StudNo);
-        placed = true;
+        open.Load(c);
+      } else if (!open.Free(c) && !open.Ties(c, score, j)) {
+        continue;  // full, and the newcomer neither ties nor evicts: the seat goes back
+      } else if (!open.Free(c)) {
+        trace.ExtraAdding(sid, c);
       }
-      if (!placed &&
-          ((score == sch.Base && t.Stud[head.StudNo].ChoiceNo == j) || sch.Count <= sch.Seats)) {
-        if (sch.Count > sch.Seats) trace.ExtraAdding(sid, c);
-        placed = true;
-      }
-      if (placed) {
-        sch.Base = score;
-        t.Rank[pos].Next = sch.Last;
-        sch.Last = pos;
-        admitted.Set(pos);
-        st.School = c;
-        st.ChoiceNo = j;
-        st.Place = sch.Count;
-        if (sch.Count == 1) sch.Top = score;
-        pos = resume;
-      } else {
-        --sch.Count;
-      }
-      open.Enter(c);
-      if (placed && (sch.Count >= sch.Seats || c == TraceSch))
+      open.Admit(c, score, j);
+      ++sch.Count;
+      sch.Base = score;
+      t.Rank[pos].Next = sch.Last;
+      sch.Last = pos;
+      admitted.Set(pos);
+      st.School = c;
+      st.ChoiceNo = j;
+      st.Place = sch.Count;
+      if (sch.Count == 1) sch.Top = score;
+      if (sch.Count >= sch.Seats || c == TraceSch)
         trace.Admitted(c, score, sid, sch.Count, sch.Seats);
+      pos = resume;
+      break;
     }
   }
 }
