@@ -1,16 +1,19 @@
 // The three steps and the automatic run, fast beside the reference, with the ratio of medians.
-//   placesim_bench [--threads=N] [benchmark options]
+//   placesim_bench [--threads=N] [--no-crew] [benchmark options]
+// --no-crew: the fast core's steps start their own threads instead of waking parked ones.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
 
 #include "core/generator.h"
+#include "core/parallel.h"
 #include "core/placement.h"
 #include "core/sort.h"
 #include "reference/reference.h"
@@ -18,7 +21,8 @@
 
 namespace {
 
-int32_t gThreads = 0;  // for the fast core; 0 = one per core
+int32_t gThreads = 0;         // for the fast core; 0 = one per core
+core::Crew* gCrew = nullptr;  // the fast core's parked threads, as the program keeps them
 
 // The automatic run's state before a step: its first population, as after program start.
 core::TablesPtr Fresh(const benchmark::State& state) {
@@ -26,6 +30,7 @@ core::TablesPtr Fresh(const benchmark::State& state) {
   t->TotStud = static_cast<int32_t>(state.range(0));
   t->TotCh = static_cast<int32_t>(state.range(1));
   t->Threads = gThreads;
+  t->Helpers = gCrew;
   core::Commit(*t);  // as the program does when it starts
   return t;
 }
@@ -157,11 +162,20 @@ class Table : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   std::vector<char*> args;
+  bool crew = true;
   for (int k = 0; k < argc; ++k) {
     if (std::strncmp(argv[k], "--threads=", 10) == 0)
       gThreads = std::atoi(argv[k] + 10);
+    else if (std::strcmp(argv[k], "--no-crew") == 0)
+      crew = false;
     else
       args.push_back(argv[k]);
+  }
+  std::optional<core::Crew> helpers;
+  if (crew) {
+    helpers.emplace(gThreads > 0 ? gThreads - 1
+                                 : static_cast<int32_t>(std::thread::hardware_concurrency()) - 1);
+    gCrew = &*helpers;
   }
   int n = static_cast<int>(args.size());
   benchmark::Initialize(&n, args.data());

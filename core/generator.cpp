@@ -144,7 +144,7 @@ void InitStudents(Tables& t, Progress& p) {
   // Threads start at different moments, so each takes the next block of students when free.
   const int32_t blocks = std::min(t.TotStud, threads == 1 ? 1 : 8 * threads);
   std::atomic<int32_t> next{0};
-  RunEach(threads, [&](int32_t) {
+  RunEach(t, threads, [&](int32_t) {
     for (int32_t k; (k = next.fetch_add(1)) < blocks;) {
       const int32_t lo = 1 + static_cast<int32_t>(int64_t{t.TotStud} * k / blocks);
       const int32_t hi = static_cast<int32_t>(int64_t{t.TotStud} * (k + 1) / blocks);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -17,8 +18,43 @@ inline int32_t Workers(const Tables& t, int64_t n, int64_t grain) {
   return static_cast<int32_t>(std::clamp<int64_t>(n / grain, 1, cores));
 }
 
-// Starting a thread costs tens of microseconds, so a range of threads is started as a tree:
-// each new thread starts half of the rest before it works.
+// Threads started once and parked between steps. Starting a thread costs tens of microseconds
+// on a virtual machine, as much as a whole step at the defaults; waking a parked one costs a few.
+// A step hands the crew its work and returns only when every helper is parked again.
+class Crew {
+ public:
+  explicit Crew(int32_t helpers = static_cast<int32_t>(std::thread::hardware_concurrency()) - 1);
+  ~Crew();
+  Crew(const Crew&) = delete;
+  Crew& operator=(const Crew&) = delete;
+
+  int32_t Size() const { return static_cast<int32_t>(threads_.size()) + 1; }
+
+  // body(k) for k in 0..n-1, n <= Size(): the calling thread takes k = 0, helper k the others.
+  template <typename Body>
+  void Run(int32_t n, Body& body) {
+    Start(
+        n, [](void* b, int32_t k) { (*static_cast<Body*>(b))(k); }, &body);
+    body(0);
+    Finish();
+  }
+
+ private:
+  void Start(int32_t n, void (*call)(void*, int32_t), void* body);
+  void Finish();
+  void Loop(int32_t k);
+
+  std::vector<std::thread> threads_;
+  std::atomic<uint32_t> round_{0};  // bumped to hand out work; the largest value stops the crew
+  std::atomic<int32_t> busy_{0};    // helpers not yet back from the current round
+  void (*call_)(void*, int32_t) = nullptr;
+  void* body_ = nullptr;
+  int32_t n_ = 0;
+  bool stop_ = false;
+};
+
+// Starting threads in a row costs one start per thread, so without a crew a range of threads
+// is started as a tree: each new thread starts half of the rest before it works.
 template <typename Body>
 void Fan(int32_t lo, int32_t hi, Body& body) {
   while (hi - lo > 1) {
@@ -30,11 +66,12 @@ void Fan(int32_t lo, int32_t hi, Body& body) {
   body(lo);
 }
 
-// Runs body(k) for k in 0..n-1, one per thread, the calling thread taking k = 0 at once;
-// returns when all are done, so no thread outlives the step.
+// Runs body(k) for k in 0..n-1, each on its own thread, the calling thread taking k = 0; the
+// tables' crew runs them when it is large enough. Returns when all are done.
 template <typename Body>
-void RunEach(int32_t n, Body body) {
+void RunEach(const Tables& t, int32_t n, Body body) {
   if (n <= 1) return body(0);
+  if (t.Helpers && n <= t.Helpers->Size()) return t.Helpers->Run(n, body);
   std::jthread others([&body, n] { Fan(1, n, body); });
   body(0);
 }

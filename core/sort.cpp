@@ -94,34 +94,17 @@ void QSortQuiet(Entry* a, Index L, Index R) {
 }
 
 // The halves of a partition are disjoint and sorted by the same calls whoever sorts them, so
-// halves above the cut-off are queued for a crew started once per sort; smaller ones are sorted
-// by the thread that meets them.
+// halves above the cut-off are queued for the step's threads; smaller ones are sorted by the
+// thread that meets them.
 class ParallelSort {
  public:
   ParallelSort(TRankRec* a, int32_t cutoff) : a_(a), cutoff_(cutoff) {}
 
-  void Run(int32_t L, int32_t R, int32_t threads) {
+  void Run(const Tables& t, int32_t L, int32_t R, int32_t threads) {
     tasks_.push_back({L, R});
     waiting_ = 1;
     pending_ = 1;
-    started_ = 2;
-    // Starting a thread costs tens of microseconds here, so one helper starts the crew while
-    // this thread partitions the whole table; it starts none once the work is done.
-    std::vector<std::thread> crew(threads - 2);
-    std::thread starter([this, &crew] {
-      for (std::thread& th : crew) {
-        if (pending_.load(std::memory_order_relaxed) == 0) break;
-        started_.fetch_add(1);
-        th = std::thread([this] { Work(); });
-      }
-      Work();
-    });
-    Work();
-    // A thread blocked in a join may sleep through the exits it waits for and wake late.
-    while (finished_.load() < started_.load()) std::this_thread::yield();
-    starter.join();
-    for (std::thread& th : crew)
-      if (th.joinable()) th.join();
+    RunEach(t, threads, [this](int32_t) { Work(); });
   }
 
  private:
@@ -139,7 +122,7 @@ class ParallelSort {
         cv_.wait(lock);
         --sleepers_;
       }
-      if (tasks_.empty()) break;
+      if (tasks_.empty()) return;
       // The largest waiting range has the most work to hand on.
       const auto big = std::max_element(tasks_.begin(), tasks_.end(), [](auto x, auto y) {
         return x.second - x.first < y.second - y.first;
@@ -153,7 +136,6 @@ class ParallelSort {
       lock.lock();
       if (--pending_ == 0 && sleepers_ > 0) cv_.notify_all();
     }
-    finished_.fetch_add(1);
   }
 
   // Partitions down to the cut-off, queueing the larger half of each split.
@@ -201,8 +183,6 @@ class ParallelSort {
   // Changed under m_; read without it only to decide whether to keep waiting.
   std::atomic<int32_t> waiting_{0};  // ranges in tasks_
   std::atomic<int32_t> pending_{0};  // ranges queued or being sorted
-  std::atomic<int32_t> started_{0};  // threads that run Work
-  std::atomic<int32_t> finished_{0};
 };
 
 }  // namespace
@@ -212,7 +192,7 @@ void QSortStud(Tables& t, Progress& p, int32_t L, int32_t R) {
   if (p.Refresh() && t.Verbose) return QSort(t, p, t.Rank, L, R);
   const int32_t threads = Workers(t, int64_t{R} - L + 1, 16384);
   if (threads <= 1) return QSortQuiet(t.Rank, L, R);
-  ParallelSort(t.Rank, std::max(256, (R - L + 1) / (8 * threads))).Run(L, R, threads);
+  ParallelSort(t.Rank, std::max(256, (R - L + 1) / (8 * threads))).Run(t, L, R, threads);
 }
 
 void QSortSch(Tables& t, Progress& p, uint16_t L, uint16_t R) {

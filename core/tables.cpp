@@ -65,7 +65,7 @@ void Commit(Tables& t) {
   const std::size_t pages = (sizeof(Tables) + kPage - 1) / kPage;
   const auto n =
       static_cast<int32_t>(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 8));
-  RunEach(n, [&](int32_t k) {
+  RunEach(t, n, [&](int32_t k) {
     for (std::size_t page = pages * k / n; page < pages * (k + 1) / n; ++page) {
       const std::size_t at = std::min(page * kPage, sizeof(Tables) - 1);
       bytes[at] = bytes[at];  // a write fault backs the page; the byte keeps its value

@@ -6,6 +6,8 @@
 
 namespace core {
 
+class Crew;
+
 constexpr int32_t MaxStud = 200000;
 constexpr int32_t MaxCh = 100;
 constexpr int32_t MaxSch = 300;
@@ -70,6 +72,7 @@ struct Tables {
   bool Verbose;
   uint32_t RandSeed;
   int32_t Threads;  // worker threads a step may use; 0 = one per core. Results never depend on it.
+  Crew* Helpers;    // parked threads the steps hand work to; none: a step starts its own
 
   // Zero-filled once for the maxima; pages are touched only when a run first writes them.
   static std::unique_ptr<Tables, void (*)(Tables*)> Create();

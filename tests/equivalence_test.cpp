@@ -8,6 +8,7 @@
 
 #include "cli/headless.h"
 #include "core/generator.h"
+#include "core/parallel.h"
 #include "core/placement.h"
 #include "core/sort.h"
 #include "reference/reference.h"
@@ -50,8 +51,10 @@ struct Moments : core::Progress {
   }
 };
 
-// One process's tables and screen, running the steps as the run control does.
+// One process's tables and screen, running the steps as the run control does. Its crew of
+// parked threads is small, so that larger thread counts start threads of their own.
 struct Sim {
+  core::Crew crew{4};
   core::TablesPtr t = core::Tables::Create();
   Recorder screen;
   report::Reporter rep{*t, screen};
@@ -59,6 +62,7 @@ struct Sim {
   std::vector<std::string> views;
 
   Sim(bool progress) {
+    t->Helpers = &crew;
     t->Verbose = true;
     screen.refresh = progress;
   }

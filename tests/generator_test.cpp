@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <vector>
 
+#include "core/parallel.h"
 #include "fixture.h"
 
 namespace {
@@ -108,6 +111,23 @@ TEST(Tables, CommitKeepsWhatTheyHold) {
   EXPECT_EQ(std::memcmp(&r.t->Stud[1], &first, sizeof first), 0);
   EXPECT_EQ(std::memcmp(&r.t->Sch[300], &last, sizeof last), 0);
   EXPECT_EQ(r.t->TotStud, 5000);
+}
+
+// Each round hands every index to exactly one thread and returns only when all are done, also
+// for rounds smaller than the crew and for a crew of no helpers.
+TEST(Crew, EveryIndexOnceThenBack) {
+  for (int32_t helpers : {0, 1, 5}) {
+    core::Crew crew(helpers);
+    ASSERT_EQ(crew.Size(), helpers + 1);
+    for (int32_t round = 0; round < 50; ++round) {
+      const int32_t n = 1 + round % crew.Size();
+      std::vector<std::atomic<int32_t>> hits(static_cast<size_t>(n));
+      auto body = [&](int32_t k) { hits[static_cast<size_t>(k)].fetch_add(1); };
+      crew.Run(n, body);
+      for (int32_t k = 0; k < n; ++k)
+        ASSERT_EQ(hits[static_cast<size_t>(k)].load(), 1) << helpers << " helpers, index " << k;
+    }
+  }
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ double SteadyDays() {
 
 RunControl::RunControl(Controls& ui, Clock now)
     : ui_(ui), t_(core::Tables::Create()), rep_(*t_, ui), now_(std::move(now)) {
+  t_->Helpers = &crew_;
   core::Commit(*t_);  // at start-up, so that the first run's times are those of any other
 }
 

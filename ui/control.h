@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/parallel.h"
 #include "core/tables.h"
 #include "report/reporter.h"
 #include "report/screen.h"
@@ -59,6 +60,7 @@ class RunControl {
   void ShowSchool();
 
   Controls& ui_;
+  core::Crew crew_;
   core::TablesPtr t_;
   report::Reporter rep_;
   Clock now_;
