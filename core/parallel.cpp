@@ -5,6 +5,19 @@
 namespace core {
 namespace {
 
+uint64_t Claims(uint32_t round, int32_t n, int32_t next) {
+  return uint64_t{round} << 32 | static_cast<uint64_t>(n) << 16 | static_cast<uint64_t>(next);
+}
+uint32_t RoundOf(uint64_t c) {
+  return static_cast<uint32_t>(c >> 32);
+}
+int32_t CountOf(uint64_t c) {
+  return static_cast<int32_t>(c >> 16 & 0xFFFF);
+}
+int32_t NextOf(uint64_t c) {
+  return static_cast<int32_t>(c & 0xFFFF);
+}
+
 // Waits until v differs from old: spinning first, since the steps of a run come close after one
 // another and a sleeping thread wakes late, then parked.
 template <typename T>
@@ -26,7 +39,7 @@ T AwaitChange(const std::atomic<T>& v, T old) {
 
 Crew::Crew(int32_t helpers) {
   threads_.reserve(static_cast<size_t>(std::max(helpers, 0)));
-  for (int32_t k = 1; k <= helpers; ++k) threads_.emplace_back([this, k] { Loop(k); });
+  for (int32_t k = 0; k < helpers; ++k) threads_.emplace_back([this] { Loop(); });
 }
 
 Crew::~Crew() {
@@ -39,24 +52,39 @@ Crew::~Crew() {
 void Crew::Start(int32_t n, void (*call)(void*, int32_t), void* body) {
   call_ = call;
   body_ = body;
-  n_ = n;
-  busy_.store(static_cast<int32_t>(threads_.size()), std::memory_order_relaxed);
-  round_.fetch_add(1, std::memory_order_release);
+  done_.store(0, std::memory_order_relaxed);
+  const uint32_t round = RoundOf(claims_.load(std::memory_order_relaxed)) + 1;
+  claims_.store(Claims(round, n, 1), std::memory_order_release);
+  round_.store(round, std::memory_order_release);
   round_.notify_all();
 }
 
-void Crew::Finish() {
-  for (int32_t left; (left = busy_.load(std::memory_order_acquire)) != 0;) AwaitChange(busy_, left);
+// Runs one unclaimed index of the given round; false when it has none left.
+bool Crew::Claim(uint32_t round) {
+  uint64_t c = claims_.load(std::memory_order_acquire);
+  do {
+    if (RoundOf(c) != round || NextOf(c) >= CountOf(c)) return false;
+  } while (!claims_.compare_exchange_weak(c, c + 1, std::memory_order_acq_rel));
+  // Until this index is done the round cannot end, so its work stays valid.
+  call_(body_, NextOf(c));
+  done_.fetch_add(1, std::memory_order_release);
+  return true;
 }
 
-void Crew::Loop(int32_t k) {
+void Crew::Finish() {
+  const uint64_t c = claims_.load(std::memory_order_relaxed);
+  while (Claim(RoundOf(c))) {
+  }
+  const int32_t all = CountOf(c) - 1;
+  while (done_.load(std::memory_order_acquire) != all) std::this_thread::yield();
+}
+
+void Crew::Loop() {
   for (uint32_t seen = 0;;) {
     seen = AwaitChange(round_, seen);
     if (stop_) return;
-    if (k < n_) call_(body_, k);
-    // Every helper reports back, taking part or not, so that none still reads this round's work
-    // when the next is handed out.
-    if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) busy_.notify_one();
+    while (Claim(seen)) {
+    }
   }
 }
 

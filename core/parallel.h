@@ -20,7 +20,8 @@ inline int32_t Workers(const Tables& t, int64_t n, int64_t grain) {
 
 // Threads started once and parked between steps. Starting a thread costs tens of microseconds
 // on a virtual machine, as much as a whole step at the defaults; waking a parked one costs a few.
-// A step hands the crew its work and returns only when every helper is parked again.
+// The indices of a round go to whichever thread claims them first, the caller included, so a
+// helper the machine runs late holds up nobody; a round returns when all its indices are done.
 class Crew {
  public:
   explicit Crew(int32_t helpers = static_cast<int32_t>(std::thread::hardware_concurrency()) - 1);
@@ -30,7 +31,7 @@ class Crew {
 
   int32_t Size() const { return static_cast<int32_t>(threads_.size()) + 1; }
 
-  // body(k) for k in 0..n-1, n <= Size(): the calling thread takes k = 0, helper k the others.
+  // body(k) for k in 0..n-1, n <= Size(), each once: the calling thread takes k = 0 at once.
   template <typename Body>
   void Run(int32_t n, Body& body) {
     Start(
@@ -42,14 +43,17 @@ class Crew {
  private:
   void Start(int32_t n, void (*call)(void*, int32_t), void* body);
   void Finish();
-  void Loop(int32_t k);
+  bool Claim(uint32_t round);
+  void Loop();
 
   std::vector<std::thread> threads_;
-  std::atomic<uint32_t> round_{0};  // bumped to hand out work; the largest value stops the crew
-  std::atomic<int32_t> busy_{0};    // helpers not yet back from the current round
+  std::atomic<uint32_t> round_{0};  // bumped to hand out a round; helpers park on it
+  // The current round's number, its count of indices and the next index to claim, in one word
+  // so that a claim always belongs to the round it names.
+  std::atomic<uint64_t> claims_{0};
+  std::atomic<int32_t> done_{0};  // indices after 0 of the current round that are done
   void (*call_)(void*, int32_t) = nullptr;
   void* body_ = nullptr;
-  int32_t n_ = 0;
   bool stop_ = false;
 };
 
