@@ -43,7 +43,7 @@ Crew::Crew(int32_t helpers) {
 }
 
 Crew::~Crew() {
-  stop_ = true;
+  stop_.store(true, std::memory_order_relaxed);
   round_.fetch_add(1, std::memory_order_release);
   round_.notify_all();
   for (std::thread& th : threads_) th.join();
@@ -82,7 +82,7 @@ void Crew::Finish() {
 void Crew::Loop() {
   for (uint32_t seen = 0;;) {
     seen = AwaitChange(round_, seen);
-    if (stop_) return;
+    if (stop_.load(std::memory_order_relaxed)) return;
     while (Claim(seen)) {
     }
   }

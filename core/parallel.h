@@ -54,7 +54,7 @@ class Crew {
   std::atomic<int32_t> done_{0};  // indices after 0 of the current round that are done
   void (*call_)(void*, int32_t) = nullptr;
   void* body_ = nullptr;
-  bool stop_ = false;
+  std::atomic<bool> stop_{false};  // read by helpers that may still be leaving a round
 };
 
 // Starting threads in a row costs one start per thread, so without a crew a range of threads
@@ -70,8 +70,8 @@ void Fan(int32_t lo, int32_t hi, Body& body) {
   body(lo);
 }
 
-// Runs body(k) for k in 0..n-1, each on its own thread, the calling thread taking k = 0; the
-// tables' crew runs them when it is large enough. Returns when all are done.
+// Runs body(k) once for each k in 0..n-1 on up to n threads, the calling thread taking k = 0;
+// the tables' crew runs them when it is large enough. Returns when all are done.
 template <typename Body>
 void RunEach(const Tables& t, int32_t n, Body body) {
   if (n <= 1) return body(0);
