@@ -1,7 +1,9 @@
 // The fast core against the straightforward build: same tables, same texts, same progress.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -180,6 +182,58 @@ TEST(Equivalence, RepeatedSortAndPlacement) {
     core::QSortStud(*fast.t, fast.rep, 1, fast.t->TotStud);
     ASSERT_NO_FATAL_FAILURE(ExpectSameTables(*ref.t, *fast.t));
     ExpectSameTexts(ref, fast);
+  }
+}
+
+// Few schools and seats, few distinct scores and repeated choices: ties, extras, chains of
+// evictions and rewinds on every run; also in an order no sort made, and placed twice.
+TEST(Equivalence, SmallCrowdedPopulations) {
+  Sim ref(false), fast(false);
+  std::mt19937 rng(11);
+  for (int run = 0; run < (kSanitized ? 1000 : 4000); ++run) {
+    const int n = 3 + static_cast<int>(rng() % 40), schools = 2 + static_cast<int>(rng() % 6);
+    const int ch = 1 + static_cast<int>(rng() % 6), levels = 1 + static_cast<int>(rng() % 3);
+    const bool sorted = rng() % 4 != 0;
+    core::Tables& t = *ref.t;
+    t.TotStud = n;
+    t.TotCh = ch + 1;
+    for (uint16_t c = 1; c <= core::MaxSch; ++c)
+      t.Sch[c] = {{}, 0, static_cast<uint16_t>(c <= schools ? 1 + rng() % 3 : 0), 0, 0, 0};
+    for (int32_t i = 1; i <= n; ++i) {
+      core::TStudRec& st = t.Stud[i];
+      st.Score = static_cast<uint16_t>(1500 + rng() % levels);
+      st.School = st.ChoiceNo = st.Place = 0;
+      for (int a = 1; a <= ch; ++a) st.Choice[a] = static_cast<uint16_t>(1 + rng() % schools);
+      st.Choice[ch + 1] = 0;
+      t.Rank[i] = {st.Score, i, 0};
+    }
+    if (sorted) reference::QSortStud(t, ref.rep, 1, n);
+    core::Tables& f = *fast.t;
+    f.TotStud = n;
+    f.TotCh = t.TotCh;
+    std::copy(t.Stud, t.Stud + n + 1, f.Stud);
+    std::copy(t.Rank, t.Rank + n + 1, f.Rank);
+    std::copy(t.Sch, t.Sch + core::MaxSch + 1, f.Sch);
+    ref.screen.panes[0].clear();
+    fast.screen.panes[0].clear();
+    for (int round = 0; round < 2; ++round) {
+      reference::PlaceStudents(*ref.t, ref.rep);
+      core::PlaceStudents(*fast.t, fast.rep);
+    }
+    for (int32_t i = 1; i <= n; ++i) {
+      const core::TStudRec &x = t.Stud[i], &y = f.Stud[i];
+      const core::TRankRec &r = t.Rank[i], &q = f.Rank[i];
+      ASSERT_TRUE(x.School == y.School && x.ChoiceNo == y.ChoiceNo && x.Place == y.Place &&
+                  r.Score == q.Score && r.StudNo == q.StudNo && r.Next == q.Next)
+          << "run " << run << ", position " << i;
+    }
+    for (int c = 1; c <= schools; ++c) {
+      const core::TSchRec &x = t.Sch[c], &y = f.Sch[c];
+      ASSERT_TRUE(std::tie(x.Count, x.Seats, x.Last, x.Top, x.Base) ==
+                  std::tie(y.Count, y.Seats, y.Last, y.Top, y.Base))
+          << "run " << run << ", school " << c;
+    }
+    ASSERT_EQ(ref.screen.panes[0], fast.screen.panes[0]) << "run " << run;
   }
 }
 
