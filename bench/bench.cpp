@@ -172,11 +172,7 @@ int main(int argc, char** argv) {
       args.push_back(argv[k]);
   }
   std::optional<core::Crew> helpers;
-  if (crew) {
-    helpers.emplace(gThreads > 0 ? gThreads - 1
-                                 : static_cast<int32_t>(std::thread::hardware_concurrency()) - 1);
-    gCrew = &*helpers;
-  }
+  if (crew) gCrew = gThreads > 0 ? &helpers.emplace(gThreads - 1) : &helpers.emplace();
   int n = static_cast<int>(args.size());
   benchmark::Initialize(&n, args.data());
   Table table;

@@ -12,6 +12,7 @@
 #include "cli_run.h"
 #include "core/placement.h"
 #include "core/sort.h"
+#include "fixture.h"
 #include "report/cp1253.h"
 
 namespace {
@@ -267,20 +268,8 @@ TEST(AuditRuns, NothingFoundOnSmallCrowdedPopulations) {
   core::Silent q;
   std::mt19937 rng(7);
   for (int run = 0; run < 3000; ++run) {
-    const int n = 3 + rng() % 30, schools = 2 + rng() % 6, ch = 1 + rng() % 5;
-    const int levels = 1 + rng() % 3;
-    t->TotStud = n;
-    t->TotCh = ch + 1;
-    for (uint16_t c = 1; c <= core::MaxSch; ++c)
-      t->Sch[c] = {{}, 0, static_cast<uint16_t>(c <= schools ? 1 + rng() % 3 : 0), 0, 0, 0};
-    for (int32_t s = 1; s <= n; ++s) {
-      core::TStudRec& st = t->Stud[s];
-      st.Score = static_cast<uint16_t>(1500 + rng() % levels);
-      st.School = st.ChoiceNo = st.Place = 0;
-      for (int a = 1; a <= ch; ++a) st.Choice[a] = static_cast<uint16_t>(1 + rng() % schools);
-      st.Choice[ch + 1] = 0;
-      t->Rank[s] = {st.Score, s, 0};
-    }
+    testing_fixture::Crowd(*t, rng, 30, 5);
+    const int32_t n = t->TotStud;
     core::QSortStud(*t, q, 1, n);
     core::PlaceStudents(*t, q);
     ASSERT_EQ(audit::Check(*t).total, 0) << "run " << run;

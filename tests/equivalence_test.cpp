@@ -13,6 +13,7 @@
 #include "core/parallel.h"
 #include "core/placement.h"
 #include "core/sort.h"
+#include "fixture.h"
 #include "reference/reference.h"
 #include "reference/steps.h"
 #include "report/reporter.h"
@@ -191,22 +192,10 @@ TEST(Equivalence, SmallCrowdedPopulations) {
   Sim ref(false), fast(false);
   std::mt19937 rng(11);
   for (int run = 0; run < (kSanitized ? 1000 : 4000); ++run) {
-    const int n = 3 + static_cast<int>(rng() % 40), schools = 2 + static_cast<int>(rng() % 6);
-    const int ch = 1 + static_cast<int>(rng() % 6), levels = 1 + static_cast<int>(rng() % 3);
-    const bool sorted = rng() % 4 != 0;
     core::Tables& t = *ref.t;
-    t.TotStud = n;
-    t.TotCh = ch + 1;
-    for (uint16_t c = 1; c <= core::MaxSch; ++c)
-      t.Sch[c] = {{}, 0, static_cast<uint16_t>(c <= schools ? 1 + rng() % 3 : 0), 0, 0, 0};
-    for (int32_t i = 1; i <= n; ++i) {
-      core::TStudRec& st = t.Stud[i];
-      st.Score = static_cast<uint16_t>(1500 + rng() % levels);
-      st.School = st.ChoiceNo = st.Place = 0;
-      for (int a = 1; a <= ch; ++a) st.Choice[a] = static_cast<uint16_t>(1 + rng() % schools);
-      st.Choice[ch + 1] = 0;
-      t.Rank[i] = {st.Score, i, 0};
-    }
+    const int schools = testing_fixture::Crowd(t, rng, 40, 6);
+    const int32_t n = t.TotStud;
+    const bool sorted = rng() % 4 != 0;
     if (sorted) reference::QSortStud(t, ref.rep, 1, n);
     core::Tables& f = *fast.t;
     f.TotStud = n;

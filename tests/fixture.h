@@ -1,6 +1,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -73,5 +74,28 @@ struct Population {
     return out;
   }
 };
+
+// Few schools and seats, few distinct scores and repeated choices, in student order: ties,
+// extras and chains of evictions on every run. Up to 2 + maxStudents students with up to
+// maxChoices choices; returns the number of schools that have seats.
+inline int Crowd(core::Tables& t, std::mt19937& rng, int maxStudents, int maxChoices) {
+  const int n = 3 + static_cast<int>(rng() % maxStudents);
+  const int schools = 2 + static_cast<int>(rng() % 6);
+  const int ch = 1 + static_cast<int>(rng() % maxChoices);
+  const int levels = 1 + static_cast<int>(rng() % 3);
+  t.TotStud = n;
+  t.TotCh = ch + 1;
+  for (uint16_t c = 1; c <= core::MaxSch; ++c)
+    t.Sch[c] = {{}, 0, static_cast<uint16_t>(c <= schools ? 1 + rng() % 3 : 0), 0, 0, 0};
+  for (int32_t i = 1; i <= n; ++i) {
+    core::TStudRec& st = t.Stud[i];
+    st.Score = static_cast<uint16_t>(1500 + rng() % levels);
+    st.School = st.ChoiceNo = st.Place = 0;
+    for (int a = 1; a <= ch; ++a) st.Choice[a] = static_cast<uint16_t>(1 + rng() % schools);
+    st.Choice[ch + 1] = 0;
+    t.Rank[i] = {st.Score, i, 0};
+  }
+  return schools;
+}
 
 }  // namespace testing_fixture
