@@ -274,7 +274,7 @@ TEST(Equivalence, SortOfAwkwardOrders) {
   report::Reporter refTicks(*ref, refScreen), fastTicks(*fast, fastScreen);
   for (auto [name, key] : orders) {
     for (int32_t n : {2, 129, 131, 700, 5000, 40000}) {
-      for (int32_t threads : {1, 4}) {
+      for (int32_t threads : {1, 4, 15}) {
         for (bool counting : {false, true}) {
           for (int32_t i = 1; i <= n; ++i) ref->Rank[i] = {key(i, n), i, i};
           std::memcpy(fast->Rank, ref->Rank, sizeof(core::TRankRec) * (n + 1));
