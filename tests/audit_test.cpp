@@ -306,11 +306,7 @@ TEST(AuditCli, PanesFollowTheOthersInOrder) {
 }
 
 TEST(AuditCli, ErrorsNameTheArgumentAndPrintNothing) {
-  struct Case {
-    std::vector<std::string> args;
-    const char* message;
-  };
-  const Case cases[] = {
+  ExpectRefused({
       {{"audit"}, "placesim-cli: audit: no placement has run on this population\n"},
       {{"--students", "5000", "init", "sort", "explain=1"},
        "placesim-cli: explain=1: no placement has run on this population\n"},
@@ -321,13 +317,7 @@ TEST(AuditCli, ErrorsNameTheArgumentAndPrintNothing) {
       {{"explain=0"}, "placesim-cli: explain=0: 0 is out of range 1..200000\n"},
       {{"explain=x"}, "placesim-cli: explain=x: 'x' is not a whole number\n"},
       {{"audit=1"}, "placesim-cli: audit=1: unknown action\n"},
-  };
-  for (const Case& c : cases) {
-    const CliResult r = Cli(c.args);
-    EXPECT_EQ(r.status, 2) << c.message;
-    EXPECT_EQ(r.out, "") << c.message;
-    EXPECT_EQ(r.err, c.message);
-  }
+  });
 }
 
 }  // namespace

@@ -57,11 +57,7 @@ TEST(Cli, LinkAndRefreshBoxes) {
 }
 
 TEST(Cli, ErrorsNameTheArgumentAndPrintNothing) {
-  struct Case {
-    std::vector<std::string> args;
-    const char* message;
-  };
-  const Case cases[] = {
+  ExpectRefused({
       {{"sort"}, "placesim-cli: sort: the sort button is disabled at this point\n"},
       {{"--students", "5000", "auto", "place"},
        "placesim-cli: place: the placement button is disabled at this point\n"},
@@ -79,13 +75,7 @@ TEST(Cli, ErrorsNameTheArgumentAndPrintNothing) {
       {{"--quiet"}, "placesim-cli: --quiet: unknown option\n"},
       {{"run"}, "placesim-cli: run: unknown action\n"},
       {{"student"}, "placesim-cli: student: unknown action\n"},
-  };
-  for (const Case& c : cases) {
-    const CliResult r = Cli(c.args);
-    EXPECT_EQ(r.status, 2) << c.message;
-    EXPECT_EQ(r.out, "") << c.message;
-    EXPECT_EQ(r.err, c.message);
-  }
+  });
 }
 
 TEST(Cli, HelpAndVersion) {
