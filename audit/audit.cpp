@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "audit/lists.h"
-#include "report/cp1253.h"
-#include "report/numtext.h"
+#include "text/cp1253.h"
+#include "text/numtext.h"
 
 namespace audit {
 namespace {
 
-using report::operator""_gr;
-using report::PadNum;
+using text::operator""_gr;
+using text::PadNum;
 
 class Sink {
  public:
@@ -61,20 +61,21 @@ Result Check(const core::Tables& t) {
   const int32_t ch = detail::Choices(t);
   Result r;
   r.students = n;
-  r.schools = core::MaxSch;
+  r.schools = t.TotSch;
   Sink out(r);
 
   const detail::Lists l = detail::Gather(t);
   auto repeated = l.repeated.begin();
-  for (uint16_t c = 1; c <= core::MaxSch; ++c) {
+  for (uint16_t c = 1; c <= t.TotSch; ++c) {
     CheckSchool(t, l, c, out);
     for (; repeated != l.repeated.end() && repeated->school == c; ++repeated)
       out.Add(repeated->student, c, Rule::ListMember);
   }
 
   std::array<uint32_t, core::MaxSch + 1> bar{};
-  for (uint16_t c = 1; c <= core::MaxSch; ++c) bar[c] = detail::Bar(l.digest[c], t.Sch[c].Seats);
-  const uint32_t lowest = *std::min_element(bar.begin() + 1, bar.end());
+  for (uint16_t c = 1; c <= t.TotSch; ++c) bar[c] = detail::Bar(l.digest[c], t.Sch[c].Seats);
+  const uint32_t lowest =
+      *std::min_element(bar.begin() + 1, bar.begin() + 1 + std::max(t.TotSch, 0));
 
   // A link outside every list: an unplaced student's, or an admitted one's found missing below.
   std::vector<bool> linked(n + 1);
@@ -101,7 +102,7 @@ Result Check(const core::Tables& t) {
         break;
       }
       const auto a16 = static_cast<uint16_t>(a);
-      if (c > core::MaxSch || detail::Claim(st.Score, a16) < bar[c]) continue;
+      if (c > t.TotSch || detail::Claim(st.Score, a16) < bar[c]) continue;
       out.Add(s, c, *detail::Envy(l.digest[c], t.Sch[c].Seats, st.Score, a16), a16);
     }
     if (placed && !ownChoice) out.Add(s, st.School, Rule::ChoiceNo);

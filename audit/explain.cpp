@@ -2,13 +2,13 @@
 
 #include "audit/audit.h"
 #include "audit/lists.h"
-#include "report/cp1253.h"
-#include "report/numtext.h"
+#include "text/cp1253.h"
+#include "text/numtext.h"
 
 namespace audit {
 
-using report::operator""_gr;
-using report::PadNum;
+using text::operator""_gr;
+using text::PadNum;
 
 Explanation Explain(const core::Tables& t, int32_t s) {
   const core::TStudRec& st = t.Stud[std::clamp(s, 0, detail::Students(t))];
@@ -24,7 +24,7 @@ Explanation Explain(const core::Tables& t, int32_t s) {
   const int32_t above = st.School != 0 ? std::min<int32_t>(st.ChoiceNo - 1, ch) : ch;
   for (int32_t a = 1; a <= above && st.Choice[a] != 0; ++a) {
     const uint16_t c = st.Choice[a];
-    if (c > core::MaxSch) continue;
+    if (c > t.TotSch) continue;
     const auto a16 = static_cast<uint16_t>(a);
     const detail::Digest& d = l.digest[c];
     Step step{a16, c, d.low == st.Score ? Why::TieBetter : Why::BaseAbove, Rule::FreeSeat, d.low};

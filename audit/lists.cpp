@@ -16,7 +16,7 @@ Lists Gather(const core::Tables& t) {
   Lists l;
   l.listedAt.assign(n + 1, 0);
   l.entries.reserve(n);
-  for (uint16_t c = 1; c <= core::MaxSch; ++c) {
+  for (uint16_t c = 1; c <= t.TotSch; ++c) {
     const auto first = static_cast<int32_t>(l.entries.size());
     l.begin[c] = first;
     for (int32_t e = t.Sch[c].Last; e != 0; e = t.Rank[e].Next) {
@@ -46,7 +46,7 @@ Lists Gather(const core::Tables& t) {
       if (st.Score == d.low) d.worstAtLow = std::max(d.worstAtLow, st.ChoiceNo);
     }
   }
-  l.begin[core::MaxSch + 1] = static_cast<int32_t>(l.entries.size());
+  l.begin[t.TotSch + 1] = static_cast<int32_t>(l.entries.size());
   return l;
 }
 

@@ -31,7 +31,7 @@ core::TablesPtr Fresh(const benchmark::State& state) {
   t->TotCh = static_cast<int32_t>(state.range(1));
   t->Threads = gThreads;
   t->Helpers = gCrew;
-  core::Commit(*t);  // as the program does when it starts
+  core::BackPages(*t);  // as the program does when it starts
   return t;
 }
 

@@ -1,15 +1,15 @@
 #include "cli/app.h"
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 #include <ostream>
 #include <string_view>
 
 #include "audit/audit.h"
-#include "cli/headless.h"
 #include "core/tables.h"
-#include "report/cp1253.h"
+#include "text/cp1253.h"
+#include "text/whole.h"
+#include "ui/headless.h"
 
 namespace cli {
 namespace {
@@ -19,70 +19,210 @@ using ui::Ctl;
 using ui::Pane;
 using ui::Spin;
 
-constexpr std::string_view kUsage =
-    "Usage: placesim-cli [OPTION]... [ACTION]...\n"
-    "Simulates one year of the university-entrance placement and prints the window's panes.\n"
-    "\n"
-    "Options (the state before the first action):\n"
-    "  --students N    students, 5000..200000 (default 100000)\n"
-    "  --choices M     choices per student, 10..100 (default 30)\n"
-    "  --no-link       start with the school link unchecked\n"
-    "  --no-refresh    start with the progress refresh unchecked\n"
-    "  --pane NAME     print only that pane, without its header line:\n"
-    "                  report, sorted, progress, student, school, audit or explain\n"
-    "  -h, --help      print this help and exit\n"
-    "      --version   print the version and exit\n"
-    "\n"
-    "Actions, run in order (with none, auto):\n"
-    "  init, sort, place, auto   the four buttons\n"
-    "  student=S, school=C       select a student (1..200000) or school (1..300) and show it\n"
-    "  students=N, choices=M     change a number box\n"
-    "  link=on|off, refresh=on|off\n"
-    "  audit                     check the placement against its rules (pane audit)\n"
-    "  explain=S                 why student S (at most the students) got no school he named\n"
-    "                            higher (pane explain)\n";
-
-enum class Kind {
-  Init,
-  Sort,
-  Place,
-  Auto,
-  Student,
-  School,
-  Students,
-  Choices,
-  Link,
-  Refresh,
-  Audit,
-  Explain
-};
-
-struct Action {
-  Kind kind;
-  int32_t value;
-  std::string arg;
-};
-
 struct BadArg {
   std::string message;
+};
+
+// What the actions work on: the headless window, and the panes of the command line alone,
+// which like the views show their latest action.
+struct Session {
+  ui::Headless h;
+  std::vector<std::string> audit, explain;
+
+  const core::Tables& Tables() { return h.Control().Engine().Tables(); }
 };
 
 struct Range {
   int32_t lo, hi;
 };
-constexpr Range kStudents{5000, 200000};
-constexpr Range kChoices{10, 100};
-constexpr Range kStudent{1, 200000};
-constexpr Range kSchool{1, 300};
+
+enum class Value { None, Whole, OnOff };
+
+struct Action;
+
+// One action of the command line: its name, its value, the control it clicks or sets (which
+// must be enabled), what it does, and its line in the help.
+struct ActionSpec {
+  std::string_view name;
+  std::string_view syntax;  // as the help shows it
+  Value value;
+  Range range;  // for Whole; the population may narrow it when the action runs
+  std::optional<Ctl> needs;
+  std::string_view control;  // how an error names that control
+  void (*perform)(Session&, const Action&);
+  std::string_view help;
+};
+
+struct Action {
+  const ActionSpec* spec;
+  int32_t value;
+  std::string arg;
+};
+
+constexpr Range kStudentsBox{ui::RangeOf(Spin::TotStud).min, ui::RangeOf(Spin::TotStud).max};
+constexpr Range kChoicesBox{ui::RangeOf(Spin::TotCh).min, ui::RangeOf(Spin::TotCh).max};
+constexpr Range kStudent{1, core::MaxStud};
+constexpr Range kSchool{1, core::MaxSch};
+
+// The student or school must exist in the current population: an answer about somebody else
+// would mislead.
+void InPopulation(const Action& a, int32_t count, std::string_view what) {
+  if (a.value > count)
+    throw BadArg{a.arg + ": there are only " + std::to_string(count) + " " + std::string(what)};
+}
+
+std::string RangeText(Range r) {
+  return std::to_string(r.lo) + ".." + std::to_string(r.hi);
+}
+
+void NeedPlacement(Session& s, const Action& a) {
+  if (!s.h.Control().Engine().Placed())
+    throw BadArg{a.arg + ": no placement has run on this population"};
+}
+
+const ActionSpec kActions[] = {
+    {"init",
+     "init",
+     Value::None,
+     {},
+     Ctl::InitBtn,
+     "the initialise button",
+     [](Session& s, const Action&) { s.h.Control().InitBtnClick(); },
+     "the initialise button"},
+    {"sort",
+     "sort",
+     Value::None,
+     {},
+     Ctl::SortBtn,
+     "the sort button",
+     [](Session& s, const Action&) { s.h.Control().SortBtnClick(); },
+     "the sort button"},
+    {"place",
+     "place",
+     Value::None,
+     {},
+     Ctl::ExecBtn,
+     "the placement button",
+     [](Session& s, const Action&) { s.h.Control().ExecBtnClick(); },
+     "the placement button"},
+    {"auto",
+     "auto",
+     Value::None,
+     {},
+     Ctl::AutoRunBtn,
+     "the automatic-run button",
+     [](Session& s, const Action&) { s.h.Control().AutoRunBtnClick(); },
+     "the automatic-run button: all three steps, timed"},
+    {"student", "student=S", Value::Whole, kStudent, Ctl::SIDspin, "the student selector",
+     [](Session& s, const Action& a) { s.h.Select(Spin::SID, a.value); },
+     "select student S and show him"},
+    {"school", "school=C", Value::Whole, kSchool, Ctl::SchSpin, "the school selector",
+     [](Session& s, const Action& a) {
+       if (a.value > s.Tables().TotSch)
+         throw BadArg{a.arg + ": " + std::to_string(a.value) + " is out of range " +
+                      RangeText({1, s.Tables().TotSch})};
+       s.h.Select(Spin::Sch, a.value);
+     },
+     "select school C and show it, at most the population's schools"},
+    {"students",
+     "students=N",
+     Value::Whole,
+     kStudentsBox,
+     std::nullopt,
+     {},
+     [](Session& s, const Action& a) { s.h.SetValue(Spin::TotStud, a.value); },
+     "set the students box"},
+    {"choices",
+     "choices=M",
+     Value::Whole,
+     kChoicesBox,
+     std::nullopt,
+     {},
+     [](Session& s, const Action& a) { s.h.SetValue(Spin::TotCh, a.value); },
+     "set the choices box (a student names one fewer: the last slot ends his list)"},
+    {"link",
+     "link=on|off",
+     Value::OnOff,
+     {},
+     std::nullopt,
+     {},
+     [](Session& s, const Action& a) { s.h.SetChecked(Box::Link, a.value != 0); },
+     "check or uncheck the school link"},
+    {"refresh",
+     "refresh=on|off",
+     Value::OnOff,
+     {},
+     std::nullopt,
+     {},
+     [](Session& s, const Action& a) { s.h.SetChecked(Box::Refresh, a.value != 0); },
+     "check or uncheck the progress refresh"},
+    {"audit",
+     "audit",
+     Value::None,
+     {},
+     std::nullopt,
+     {},
+     [](Session& s, const Action& a) {
+       NeedPlacement(s, a);
+       s.audit = audit::AuditLines(audit::Check(s.Tables()));
+     },
+     "check the placement against its rules (pane audit)"},
+    {"explain",
+     "explain=S",
+     Value::Whole,
+     kStudent,
+     std::nullopt,
+     {},
+     [](Session& s, const Action& a) {
+       NeedPlacement(s, a);
+       InPopulation(a, s.Tables().TotStud, "students");
+       s.explain = audit::ExplainLines(audit::Explain(s.Tables(), a.value));
+     },
+     "why student S got no school he named higher (pane explain), at most the students"},
+};
+
+std::vector<std::string> Lines(const Session& s, Pane pane) {
+  return s.h.Lines(pane);
+}
+
+// The panes in the order they are printed; the progress box prints as a one-line pane.
+struct PaneSpec {
+  std::string_view name;
+  std::vector<std::string> (*lines)(const Session&);
+};
+const PaneSpec kPanes[] = {
+    {"report", [](const Session& s) { return Lines(s, Pane::Report); }},
+    {"sorted", [](const Session& s) { return Lines(s, Pane::Sorted); }},
+    {"progress",
+     [](const Session& s) {
+       return s.h.ProgressText().empty() ? std::vector<std::string>{}
+                                         : std::vector<std::string>{s.h.ProgressText()};
+     }},
+    {"student", [](const Session& s) { return Lines(s, Pane::Student); }},
+    {"school", [](const Session& s) { return Lines(s, Pane::School); }},
+    {"audit", [](const Session& s) { return s.audit; }},
+    {"explain", [](const Session& s) { return s.explain; }},
+};
+
+const PaneSpec* FindPane(std::string_view name) {
+  for (const PaneSpec& p : kPanes)
+    if (p.name == name) return &p;
+  return nullptr;
+}
+
+std::string PaneNames() {
+  std::string names;
+  for (const PaneSpec& p : kPanes) names += (names.empty() ? "" : ", ") + std::string(p.name);
+  return names;
+}
 
 int32_t Whole(std::string_view arg, std::string_view text, Range r) {
   int32_t v = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || ec != std::errc{} || end != text.data() + text.size())
+  const text::Whole kind = text::ReadWhole(text, v);
+  if (kind == text::Whole::NotNumber)
     throw BadArg{std::string(arg) + ": '" + std::string(text) + "' is not a whole number"};
-  if (v < r.lo || v > r.hi)
-    throw BadArg{std::string(arg) + ": " + std::string(text) + " is out of range " +
-                 std::to_string(r.lo) + ".." + std::to_string(r.hi)};
+  if (kind == text::Whole::Overflow || v < r.lo || v > r.hi)
+    throw BadArg{std::string(arg) + ": " + std::string(text) + " is out of range " + RangeText(r)};
   return v;
 }
 
@@ -93,120 +233,69 @@ bool OnOff(std::string_view arg, std::string_view text) {
 }
 
 Action ParseAction(const std::string& arg) {
-  static constexpr std::pair<std::string_view, Kind> kButtons[] = {{"init", Kind::Init},
-                                                                   {"sort", Kind::Sort},
-                                                                   {"place", Kind::Place},
-                                                                   {"auto", Kind::Auto},
-                                                                   {"audit", Kind::Audit}};
-  for (auto [name, kind] : kButtons)
-    if (arg == name) return {kind, 0, arg};
   const auto eq = arg.find('=');
   const std::string_view key = std::string_view(arg).substr(0, eq);
-  const std::string_view val =
-      eq == std::string::npos ? std::string_view{} : std::string_view(arg).substr(eq + 1);
-  if (eq != std::string::npos) {
-    if (key == "student") return {Kind::Student, Whole(arg, val, kStudent), arg};
-    if (key == "school") return {Kind::School, Whole(arg, val, kSchool), arg};
-    if (key == "students") return {Kind::Students, Whole(arg, val, kStudents), arg};
-    if (key == "choices") return {Kind::Choices, Whole(arg, val, kChoices), arg};
-    if (key == "link") return {Kind::Link, OnOff(arg, val), arg};
-    if (key == "refresh") return {Kind::Refresh, OnOff(arg, val), arg};
-    if (key == "explain") return {Kind::Explain, Whole(arg, val, kStudent), arg};
+  for (const ActionSpec& spec : kActions) {
+    if (spec.name != key || (spec.value == Value::None) != (eq == std::string::npos)) continue;
+    const std::string_view val =
+        eq == std::string::npos ? "" : std::string_view(arg).substr(eq + 1);
+    switch (spec.value) {
+      case Value::None:
+        return {&spec, 0, arg};
+      case Value::Whole:
+        return {&spec, Whole(arg, val, spec.range), arg};
+      case Value::OnOff:
+        return {&spec, OnOff(arg, val), arg};
+    }
   }
   throw BadArg{arg + ": unknown action"};
 }
 
-// The panes in the order they are printed; the progress box prints as a one-line pane.
-constexpr std::string_view kPaneNames[] = {"report", "sorted", "progress", "student",
-                                           "school", "audit",  "explain"};
-
-// The two panes of the command line alone; like the views, each shows its latest action.
-struct Inspection {
-  std::vector<std::string> audit, explain;
-};
-
-std::vector<std::string> PaneLines(const Headless& h, const Inspection& in, std::string_view name) {
-  if (name == "audit") return in.audit;
-  if (name == "explain") return in.explain;
-  if (name == "progress")
-    return h.ProgressText().empty() ? std::vector<std::string>{}
-                                    : std::vector<std::string>{h.ProgressText()};
-  if (name == "report") return h.Lines(Pane::Report);
-  if (name == "sorted") return h.Lines(Pane::Sorted);
-  if (name == "student") return h.Lines(Pane::Student);
-  return h.Lines(Pane::School);
+std::string Usage() {
+  std::string u =
+      "Usage: placesim-cli [OPTION]... [ACTION]...\n"
+      "Simulates one year of the university-entrance placement and prints the window's panes.\n"
+      "\n"
+      "Options (the state before the first action):\n"
+      "  --students N    the students box, " +
+      RangeText(kStudentsBox) + " (default " + std::to_string(ui::RangeOf(Spin::TotStud).value) +
+      ")\n"
+      "  --choices M     the choices box, " +
+      RangeText(kChoicesBox) + " (default " + std::to_string(ui::RangeOf(Spin::TotCh).value) +
+      "); each student names M - 1 schools,\n"
+      "                  since the last slot holds the end of his list\n"
+      "  --no-link       start with the school link unchecked\n"
+      "  --no-refresh    start with the progress refresh unchecked\n"
+      "  --pane NAME     print only that pane, without its header line:\n"
+      "                  " +
+      PaneNames() +
+      "\n"
+      "  -h, --help      print this help and exit\n"
+      "      --version   print the version and exit\n"
+      "\n"
+      "Actions, run in order (with none, auto):\n";
+  for (const ActionSpec& a : kActions) {
+    std::string head(a.syntax);
+    head.resize(std::max<size_t>(head.size() + 1, 17), ' ');
+    std::string help(a.help);
+    if (a.value == Value::Whole) help += ", " + RangeText(a.range);
+    u += "  " + head + help + "\n";
+  }
+  return u;
 }
 
-// The control each action clicks or sets, and how an error names it when it is disabled.
-std::optional<std::pair<Ctl, std::string_view>> Needs(Kind kind) {
-  switch (kind) {
-    case Kind::Init:
-      return std::pair{Ctl::InitBtn, "the initialise button"};
-    case Kind::Sort:
-      return std::pair{Ctl::SortBtn, "the sort button"};
-    case Kind::Place:
-      return std::pair{Ctl::ExecBtn, "the placement button"};
-    case Kind::Auto:
-      return std::pair{Ctl::AutoRunBtn, "the automatic-run button"};
-    case Kind::Student:
-      return std::pair{Ctl::SIDspin, "the student selector"};
-    case Kind::School:
-      return std::pair{Ctl::SchSpin, "the school selector"};
-    default:
-      return std::nullopt;
-  }
-}
-
-// Checks the tables as they stand; a student beyond the population is an error, not clamped as
-// the selector would, since the answer would be about somebody else.
-void Inspect(const core::Tables& t, const Action& a, Inspection& in) {
-  if (!core::Placed(t)) throw BadArg{a.arg + ": no placement has run on this population"};
-  if (a.kind == Kind::Audit) {
-    in.audit = audit::AuditLines(audit::Check(t));
-    return;
-  }
-  if (a.value > t.TotStud)
-    throw BadArg{a.arg + ": there are only " + std::to_string(t.TotStud) + " students"};
-  in.explain = audit::ExplainLines(audit::Explain(t, a.value));
-}
-
-void Perform(Headless& h, Inspection& in, const Action& a) {
-  if (auto need = Needs(a.kind); need && !h.Enabled(need->first))
-    throw BadArg{a.arg + ": " + std::string(need->second) + " is disabled at this point"};
-  ui::RunControl& rc = h.Control();
-  switch (a.kind) {
-    case Kind::Init:
-      return rc.InitBtnClick();
-    case Kind::Sort:
-      return rc.SortBtnClick();
-    case Kind::Place:
-      return rc.ExecBtnClick();
-    case Kind::Auto:
-      return rc.AutoRunBtnClick();
-    case Kind::Student:
-      return h.Select(Spin::SID, a.value);
-    case Kind::School:
-      return h.Select(Spin::Sch, a.value);
-    case Kind::Students:
-      return h.SetValue(Spin::TotStud, a.value);
-    case Kind::Choices:
-      return h.SetValue(Spin::TotCh, a.value);
-    case Kind::Link:
-      return h.SetChecked(Box::Link, a.value != 0);
-    case Kind::Refresh:
-      return h.SetChecked(Box::Refresh, a.value != 0);
-    case Kind::Audit:
-    case Kind::Explain:
-      return Inspect(rc.Tables(), a, in);
-  }
+void Perform(Session& s, const Action& a) {
+  if (a.spec->needs && !s.h.Enabled(*a.spec->needs))
+    throw BadArg{a.arg + ": " + std::string(a.spec->control) + " is disabled at this point"};
+  a.spec->perform(s, a);
 }
 
 int Execute(const std::vector<std::string>& args, std::ostream& out) {
-  int32_t students = 100000;
-  int32_t choices = 30;
+  int32_t students = ui::RangeOf(Spin::TotStud).value;
+  int32_t choices = ui::RangeOf(Spin::TotCh).value;
   bool link = true;
   bool refresh = true;
-  std::optional<std::string> only;
+  const PaneSpec* only = nullptr;
   std::vector<Action> actions;
 
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -216,7 +305,7 @@ int Execute(const std::vector<std::string>& args, std::ostream& out) {
       return args[++i];
     };
     if (arg == "-h" || arg == "--help") {
-      out << kUsage;
+      out << Usage();
       return 0;
     }
     if (arg == "--version") {
@@ -224,41 +313,39 @@ int Execute(const std::vector<std::string>& args, std::ostream& out) {
       return 0;
     }
     if (arg == "--students") {
-      students = Whole(arg, value(), kStudents);
+      students = Whole(arg, value(), kStudentsBox);
     } else if (arg == "--choices") {
-      choices = Whole(arg, value(), kChoices);
+      choices = Whole(arg, value(), kChoicesBox);
     } else if (arg == "--no-link") {
       link = false;
     } else if (arg == "--no-refresh") {
       refresh = false;
     } else if (arg == "--pane") {
       const std::string name = value();
-      if (std::find(std::begin(kPaneNames), std::end(kPaneNames), name) == std::end(kPaneNames))
-        throw BadArg{arg + ": unknown pane '" + name + "'"};
-      only = name;
+      only = FindPane(name);
+      if (!only) throw BadArg{arg + ": unknown pane '" + name + "'"};
     } else if (arg.starts_with("-")) {
       throw BadArg{arg + ": unknown option"};
     } else {
       actions.push_back(ParseAction(arg));
     }
   }
-  if (actions.empty()) actions.push_back({Kind::Auto, 0, "auto"});
+  if (actions.empty()) actions.push_back(ParseAction("auto"));
 
-  Headless h;
-  h.SetValue(Spin::TotStud, students);
-  h.SetValue(Spin::TotCh, choices);
-  h.SetChecked(Box::Link, link);
-  h.SetChecked(Box::Refresh, refresh);
-  Inspection in;
-  for (const Action& a : actions) Perform(h, in, a);
+  Session s;
+  s.h.SetValue(Spin::TotStud, students);
+  s.h.SetValue(Spin::TotCh, choices);
+  s.h.SetChecked(Box::Link, link);
+  s.h.SetChecked(Box::Refresh, refresh);
+  for (const Action& a : actions) Perform(s, a);
 
   std::string text;
-  for (std::string_view name : kPaneNames) {
-    if (only && name != *only) continue;
-    const std::vector<std::string> lines = PaneLines(h, in, name);
+  for (const PaneSpec& pane : kPanes) {
+    if (only && &pane != only) continue;
+    const std::vector<std::string> lines = pane.lines(s);
     if (lines.empty()) continue;
-    if (!only) text += "==> " + std::string(name) + " <==\n";
-    for (const std::string& line : lines) text += report::ToUtf8(line) + '\n';
+    if (!only) text += "==> " + std::string(pane.name) + " <==\n";
+    for (const std::string& line : lines) text += text::ToUtf8(line) + '\n';
   }
   out << text;
   out.flush();

@@ -67,7 +67,7 @@ uint16_t Draw(uint32_t state, uint16_t lo, uint16_t hi) {
 }
 
 // Choice slots 1..n of one student from the state before them; returns the state after them.
-// Eight slots at a time side by side in a vector unit; the draw's upper half of x * 300 is
+// Eight slots at a time side by side in a vector unit; the draw's upper half of x * GenSch is
 // taken in 16-bit pieces, which 32-bit lanes hold exactly.
 #if defined(__GNUC__)
 using U32x8 = uint32_t __attribute__((vector_size(32)));
@@ -83,18 +83,19 @@ DrawChoices(uint16_t* ch, int32_t n, uint32_t s, const Lanes& lanes) {
     std::memcpy(&a, &lanes.a[j - 1], sizeof a);
     std::memcpy(&c, &lanes.c[j - 1], sizeof c);
     const U32x8 x = a * s + c;
-    const U32x8 r = ((x >> 16) * 300 + (((x & 0xFFFF) * 300) >> 16)) >> 16;
+    constexpr uint32_t k = GenSch;
+    const U32x8 r = ((x >> 16) * k + (((x & 0xFFFF) * k) >> 16)) >> 16;
     const U16x8 out = __builtin_convertvector(r + 1, U16x8);
     std::memcpy(&ch[j], &out, sizeof out);
   }
-  for (; j <= n; ++j) ch[j] = Draw(lanes.a[j - 1] * s + lanes.c[j - 1], 1, 300);
+  for (; j <= n; ++j) ch[j] = Draw(lanes.a[j - 1] * s + lanes.c[j - 1], 1, GenSch);
   return n > 0 ? lanes.a[n - 1] * s + lanes.c[n - 1] : s;
 }
 #else
 uint32_t DrawChoices(uint16_t* ch, int32_t n, uint32_t s, const Lanes&) {
   for (int32_t j = 1; j <= n; ++j) {
     s = s * kMul + kInc;
-    ch[j] = Draw(s, 1, 300);
+    ch[j] = Draw(s, 1, GenSch);
   }
   return s;
 }
@@ -157,11 +158,12 @@ void InitStudents(Tables& t, Progress& p) {
 }
 
 void InitSchools(Tables& t) {
-  for (uint16_t c = 1; c <= MaxSch; ++c) {
+  t.TotSch = GenSch;
+  for (uint16_t c = 1; c <= GenSch; ++c) {
     TSchRec& s = t.Sch[c];
     Number(s.Name, kSchPrefix, c, 4);
     s.Count = 0;
-    s.Seats = RandRange(t.RandSeed, 60, 300);
+    s.Seats = RandRange(t.RandSeed, GenMinSeats, GenMaxSeats);
     s.Last = 0;
     s.Base = 0;
     s.Top = 0;

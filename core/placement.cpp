@@ -16,7 +16,7 @@ namespace {
 class Openings {
  public:
   explicit Openings(const Tables& t) : t_(t) {
-    for (int c = 1; c <= MaxSch; ++c) Load(static_cast<uint16_t>(c));
+    for (int c = 1; c <= t.TotSch; ++c) Load(static_cast<uint16_t>(c));
   }
 
   // The school's fields from the tables, after a change the copies did not follow.
@@ -40,7 +40,7 @@ class Openings {
     if (score != aim_) {
       aim_ = score;
       uint8_t any = 0;
-      for (int c = 1; c <= MaxSch; ++c) {
+      for (int c = 1; c <= t_.TotSch; ++c) {
         const uint8_t live = (count_[c] < seats_[c]) | (score == base_[c]) | (score == head_[c]);
         live_[c] = live;
         any |= live;

@@ -200,6 +200,10 @@ void QSortSch(Tables& t, Progress& p, uint16_t L, uint16_t R) {
   QSort(t, p, t.SchRank, int32_t{L}, int32_t{R});
 }
 
+void SortSchoolsByKey(TSchRankRec* a, int32_t L, int32_t R) {
+  if (L < R) QSortQuiet(a, L, R);
+}
+
 void RelinkSchools(Tables& t) {
   std::vector<int32_t> admitted;
   for (int32_t pos = 1; pos <= t.TotStud; ++pos) {
@@ -212,7 +216,7 @@ void RelinkSchools(Tables& t) {
   };
   std::sort(admitted.begin(), admitted.end(),
             [&](int32_t a, int32_t b) { return order(a) < order(b); });
-  for (int c = 1; c <= MaxSch; ++c) t.Sch[c].Last = 0;
+  for (int c = 1; c <= t.TotSch; ++c) t.Sch[c].Last = 0;
   for (int32_t pos : admitted) {
     TSchRec& sch = t.Sch[t.Stud[t.Rank[pos].StudNo].School];
     t.Rank[pos].Next = sch.Last;

@@ -59,7 +59,7 @@ TablesPtr Tables::Create() {
   return TablesPtr(static_cast<Tables*>(p), Unmap);
 }
 
-void Commit(Tables& t) {
+void BackPages(Tables& t) {
   constexpr std::size_t kPage = 4096;
   auto* bytes = reinterpret_cast<volatile unsigned char*>(&t);
   const std::size_t pages = (sizeof(Tables) + kPage - 1) / kPage;
@@ -73,8 +73,8 @@ void Commit(Tables& t) {
   });
 }
 
-bool Placed(const Tables& t) {
-  for (int c = 1; c <= MaxSch; ++c)
+bool HasPlacement(const Tables& t) {
+  for (int c = 1; c <= t.TotSch; ++c)
     if (t.Sch[c].Count > 0) return true;
   return false;
 }

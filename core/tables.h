@@ -10,8 +10,13 @@ class Crew;
 
 constexpr int32_t MaxStud = 200000;
 constexpr int32_t MaxCh = 100;
-constexpr int32_t MaxSch = 300;
+constexpr int32_t MaxSch = 1000;  // schools the tables hold; a population has TotSch of them
 constexpr int32_t MaxList = 400;
+
+// What the generator makes: exactly GenSch schools, each with GenMinSeats..GenMaxSeats seats.
+constexpr int32_t GenSch = 300;
+constexpr uint16_t GenMinSeats = 60;
+constexpr uint16_t GenMaxSeats = 300;
 
 // Length-prefixed single-byte text (Windows-1253), at most N characters.
 template <int N>
@@ -66,6 +71,7 @@ struct Tables {
 
   int32_t TotStud;
   int32_t TotCh;
+  int32_t TotSch;  // schools 1..TotSch; GenSch for every generated population
   int32_t TotAdmitted;
   int32_t TotSeats;
   int32_t IterCount;
@@ -82,9 +88,9 @@ using TablesPtr = std::unique_ptr<Tables, void (*)(Tables*)>;
 
 // Backs every page of the tables now, on several threads, so that no step pays for first
 // touches; their contents stay as they are.
-void Commit(Tables& t);
+void BackPages(Tables& t);
 
 // True when any school holds admissions, i.e. a placement has run on this population.
-bool Placed(const Tables& t);
+bool HasPlacement(const Tables& t);
 
 }  // namespace core

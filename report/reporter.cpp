@@ -2,28 +2,27 @@
 
 #include <string>
 
-#include "core/sort.h"
-#include "report/cp1253.h"
-#include "report/numtext.h"
+#include "text/cp1253.h"
+#include "text/numtext.h"
 
 namespace report {
+
+using text::Cat;
+using text::operator""_gr;
+using text::PadNum;
 
 void Reporter::AddReport(std::string_view text, bool flag) {
   if (flag) screen_.Append(Pane::Report, text);
 }
 
 void Reporter::ReportSchTable() {
-  t_.TotAdmitted = 0;
-  t_.TotSeats = 0;
-  for (int c = 1; c <= core::MaxSch; ++c) {
+  if (!t_.Verbose) return;
+  for (int c = 1; c <= t_.TotSch; ++c) {
     const core::TSchRec& s = t_.Sch[c];
-    if (t_.Verbose)
-      AddReport(Cat({"Σχολή "_gr, PadNum(c, 3, true), ": Βάση="_gr, PadNum(s.Base, 5, false),
-                     " Τελευταίος="_gr, PadNum(t_.Rank[s.Last].StudNo, 6, true), " #[",
-                     PadNum(s.Count, 4, true), "/", PadNum(s.Seats, 4, true), "]"}),
-                true);
-    t_.TotAdmitted += s.Count;
-    t_.TotSeats += s.Seats;
+    AddReport(Cat({"Σχολή "_gr, PadNum(c, 3, true), ": Βάση="_gr, PadNum(s.Base, 5, false),
+                   " Τελευταίος="_gr, PadNum(t_.Rank[s.Last].StudNo, 6, true), " #[",
+                   PadNum(s.Count, 4, true), "/", PadNum(s.Seats, 4, true), "]"}),
+              true);
   }
 }
 
@@ -40,9 +39,7 @@ void Reporter::ReportTotals(bool flag) {
 
 void Reporter::ReportSortedSch(bool flag) {
   if (!flag) return;
-  for (uint16_t k = 1; k <= core::MaxSch; ++k) t_.SchRank[k] = {t_.Sch[k].Base, k};
-  core::QSortSch(t_, *this, 1, core::MaxSch);
-  for (int k = 1; k <= core::MaxSch; ++k) {
+  for (int k = 1; k <= t_.TotSch; ++k) {
     const core::TSchRec& s = t_.Sch[t_.SchRank[k].SchNo];
     screen_.Append(
         Pane::Sorted,

@@ -9,15 +9,19 @@
 
 namespace report {
 
-// The report log and progress channels over one set of tables, and the run reports that use them.
+// The report log and progress channels over one set of tables, and the wording of the run
+// reports; the figures they word are the core's, read as they stand.
 class Reporter final : public core::Progress, public core::Trace {
  public:
-  Reporter(core::Tables& t, Screen& screen) : t_(t), screen_(screen) {}
+  Reporter(const core::Tables& t, Screen& screen) : t_(t), screen_(screen) {}
 
   void AddReport(std::string_view text, bool flag);
 
+  // One line per school, when verbose.
   void ReportSchTable();
+  // TotSeats and TotAdmitted as the placement summed them.
   void ReportTotals(bool flag);
+  // The schools in SchRank's order, as the core ranked them.
   void ReportSortedSch(bool flag);
 
   bool Refresh() const override;
@@ -29,7 +33,7 @@ class Reporter final : public core::Progress, public core::Trace {
                 uint16_t seats) override;
 
  private:
-  core::Tables& t_;
+  const core::Tables& t_;
   Screen& screen_;
 };
 

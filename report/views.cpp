@@ -1,9 +1,13 @@
 #include "report/views.h"
 
-#include "report/cp1253.h"
-#include "report/numtext.h"
+#include "text/cp1253.h"
+#include "text/numtext.h"
 
 namespace report {
+
+using text::Cat;
+using text::operator""_gr;
+using text::PadNum;
 
 StudentView ShowStudentLines(const core::Tables& t, int32_t s) {
   const core::TStudRec& st = t.Stud[s];

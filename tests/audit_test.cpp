@@ -8,12 +8,12 @@
 #include <random>
 #include <sstream>
 
-#include "cli/headless.h"
 #include "cli_run.h"
 #include "core/placement.h"
 #include "core/sort.h"
 #include "fixture.h"
-#include "report/cp1253.h"
+#include "text/cp1253.h"
+#include "ui/headless.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ using audit::Rule;
 
 std::vector<std::string> Utf8(const std::vector<std::string>& lines) {
   std::vector<std::string> out;
-  for (const std::string& l : lines) out.push_back(report::ToUtf8(l));
+  for (const std::string& l : lines) out.push_back(text::ToUtf8(l));
   return out;
 }
 
@@ -35,6 +35,7 @@ struct Placed {
 
   Placed() {
     t->TotCh = 5;
+    t->TotSch = core::GenSch;
     const uint16_t seats[] = {0, 2, 2, 2, 1};
     for (uint16_t c = 1; c <= 4; ++c) t->Sch[c].Seats = seats[c];
     // In Rank order, highest score first.
@@ -226,19 +227,19 @@ TEST(Explain, OneLinePerReason) {
                       }));
 }
 
-int64_t Violations(cli::Headless& h) {
-  return audit::Check(h.Control().Tables()).total;
+int64_t Violations(ui::Headless& h) {
+  return audit::Check(h.Control().Engine().Tables()).total;
 }
 
 // Whole runs as the window makes them: a fresh population, then again over the same tables,
 // a second placement, and a sort after the placement (which relinks the school lists).
 TEST(AuditRuns, NothingFoundOnGeneratedPopulations) {
-  cli::Headless h;
+  ui::Headless h;
   ui::RunControl& rc = h.Control();
   rc.InitBtnClick();
   rc.SortBtnClick();
   rc.ExecBtnClick();
-  ASSERT_EQ(rc.Tables().TotStud, 100000);
+  ASSERT_EQ(rc.Engine().Tables().TotStud, 100000);
   EXPECT_EQ(Violations(h), 0) << "default population";
 
   std::mt19937 rng(2026);

@@ -67,7 +67,6 @@ TEST(Cli, ErrorsNameTheArgumentAndPrintNothing) {
       {{"--choices", "101"}, "placesim-cli: --choices: 101 is out of range 10..100\n"},
       {{"--choices", "1e2"}, "placesim-cli: --choices: '1e2' is not a whole number\n"},
       {{"--students"}, "placesim-cli: --students: missing value\n"},
-      {{"students=+6000"}, "placesim-cli: students=+6000: '+6000' is not a whole number\n"},
       {{"init", "student=0"}, "placesim-cli: student=0: 0 is out of range 1..200000\n"},
       {{"init", "school=301"}, "placesim-cli: school=301: 301 is out of range 1..300\n"},
       {{"link=yes"}, "placesim-cli: link=yes: expected on or off\n"},
@@ -76,6 +75,13 @@ TEST(Cli, ErrorsNameTheArgumentAndPrintNothing) {
       {{"run"}, "placesim-cli: run: unknown action\n"},
       {{"student"}, "placesim-cli: student: unknown action\n"},
   });
+}
+
+// The number boxes and the command line read a whole number alike: a leading plus is one.
+TEST(Cli, WholeNumbersReadAsTheBoxesReadThem) {
+  const CliResult r = Cli({"students=+6000", "init", "--pane", "report"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.out.starts_with("Αρχικοποίηση:   6000 μαθητές\n")) << r.out;
 }
 
 TEST(Cli, HelpAndVersion) {

@@ -1,20 +1,20 @@
 #include <gtest/gtest.h>
 
-#include "cli/headless.h"
-#include "report/cp1253.h"
+#include "text/cp1253.h"
+#include "ui/headless.h"
 
 namespace {
 
-using cli::Headless;
 using ui::Box;
 using ui::Ctl;
+using ui::Headless;
 using ui::Pane;
 using ui::Spin;
 using Lines = std::vector<std::string>;
 
 Lines Utf8(const Lines& lines) {
   Lines out;
-  for (const std::string& l : lines) out.push_back(report::ToUtf8(l));
+  for (const std::string& l : lines) out.push_back(text::ToUtf8(l));
   return out;
 }
 
@@ -45,7 +45,7 @@ TEST(RunControl, EnableStates) {
   rc.AutoRunBtnClick();
   EXPECT_EQ(states(), (Row{1, 0, 0, 1, 1, 1})) << "after the automatic run";
   EXPECT_FALSE(h.Checked(Box::Refresh));
-  EXPECT_TRUE(h.Control().Tables().Verbose);
+  EXPECT_TRUE(h.Control().Engine().Tables().Verbose);
 }
 
 TEST(RunControl, AutomaticRunLogsOnlyTimesAndTotals) {
@@ -79,6 +79,8 @@ TEST(RunControl, AutomaticRunPlacesTheSamePopulationAsAManualRun) {
   manual.Control().ExecBtnClick();
   automatic.Control().AutoRunBtnClick();
   EXPECT_EQ(manual.Lines(Pane::Sorted), automatic.Lines(Pane::Sorted));
+  const core::Engine& engine = manual.Control().Engine();
+  EXPECT_EQ(engine.SchoolsByBase(), engine.RankedSchools());
   const Lines& log = manual.Lines(Pane::Report);
   EXPECT_EQ(Lines(log.end() - 3, log.end()),
             Lines(automatic.Lines(Pane::Report).end() - 3, automatic.Lines(Pane::Report).end()));
@@ -158,7 +160,7 @@ TEST(RunControl, StudentViewDrivesTheSchoolView) {
   rc.InitBtnClick();
   rc.SortBtnClick();
   rc.ExecBtnClick();
-  const core::Tables& t = rc.Tables();
+  const core::Tables& t = rc.Engine().Tables();
 
   const int32_t placed = First(t, true);
   const int32_t unplaced = First(t, false);
@@ -180,7 +182,7 @@ TEST(RunControl, StudentViewDrivesTheSchoolView) {
   rc.InitBtnClick();
   h.Select(Spin::SID, 150000);  // beyond this population: falls back to its last student
   EXPECT_EQ(h.Value(Spin::SID), 5000);
-  EXPECT_EQ(report::ToUtf8(h.Lines(Pane::Student)[0]), "ΟΝΟΜΑ:    ΜΑΘΗΤΗΣ No.005000");
+  EXPECT_EQ(text::ToUtf8(h.Lines(Pane::Student)[0]), "ΟΝΟΜΑ:    ΜΑΘΗΤΗΣ No.005000");
   EXPECT_EQ(h.Lines(Pane::Student).size(), 3u + 30u);
 }
 

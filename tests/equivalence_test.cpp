@@ -8,7 +8,6 @@
 #include <tuple>
 #include <vector>
 
-#include "cli/headless.h"
 #include "core/generator.h"
 #include "core/parallel.h"
 #include "core/placement.h"
@@ -18,6 +17,7 @@
 #include "reference/steps.h"
 #include "report/reporter.h"
 #include "report/views.h"
+#include "ui/headless.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ struct Sim {
     rep.ReportSchTable();
     rep.ReportTotals(true);
     rep.ReportSortedSch(true);
-    for (uint16_t c = 1; c <= core::MaxSch; ++c)
+    for (uint16_t c = 1; c <= core::GenSch; ++c)
       for (std::string& line : report::ShowSchoolLines(*t, c)) views.push_back(std::move(line));
     for (int32_t s = 1; s <= students; s += 997) {
       report::StudentView v = report::ShowStudentLines(*t, s);
@@ -108,7 +108,7 @@ void ExpectSameTables(const core::Tables& a, const core::Tables& b) {
     const core::TRankRec &r = a.Rank[i], &q = b.Rank[i];
     ASSERT_TRUE(r.Score == q.Score && r.StudNo == q.StudNo && r.Next == q.Next) << "rank " << i;
   }
-  for (int c = 0; c <= core::MaxSch; ++c) {
+  for (int c = 0; c <= core::GenSch; ++c) {
     const core::TSchRec &x = a.Sch[c], &y = b.Sch[c];
     ASSERT_TRUE(x.Name.len == y.Name.len && Same(x.Name.chars, y.Name.chars) &&
                 x.Count == y.Count && x.Seats == y.Seats && x.Last == y.Last && x.Top == y.Top &&
@@ -200,9 +200,10 @@ TEST(Equivalence, SmallCrowdedPopulations) {
     core::Tables& f = *fast.t;
     f.TotStud = n;
     f.TotCh = t.TotCh;
+    f.TotSch = t.TotSch;
     std::copy(t.Stud, t.Stud + n + 1, f.Stud);
     std::copy(t.Rank, t.Rank + n + 1, f.Rank);
-    std::copy(t.Sch, t.Sch + core::MaxSch + 1, f.Sch);
+    std::copy(t.Sch, t.Sch + core::GenSch + 1, f.Sch);
     ref.screen.panes[0].clear();
     fast.screen.panes[0].clear();
     for (int round = 0; round < 2; ++round) {
@@ -230,8 +231,8 @@ TEST(Equivalence, SmallCrowdedPopulations) {
 TEST(Equivalence, HeadlessPanesAcrossThreadCounts) {
   std::vector<std::string> first[4];
   for (int32_t n : {1, 2, 0}) {
-    cli::Headless h;
-    h.Control().Tables().Threads = n;
+    ui::Headless h;
+    h.Control().Engine().Tables().Threads = n;
     h.SetValue(ui::Spin::TotStud, 20000);
     h.SetValue(ui::Spin::TotCh, 40);
     ui::RunControl& rc = h.Control();

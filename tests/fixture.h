@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "core/engine.h"
 #include "core/generator.h"
 #include "core/placement.h"
 #include "core/sort.h"
-#include "report/cp1253.h"
 #include "report/reporter.h"
 #include "report/screen.h"
+#include "text/cp1253.h"
 
 namespace testing_fixture {
 
@@ -21,7 +22,7 @@ struct Panes : report::Screen {
   bool refresh = false;
 
   void Append(report::Pane pane, std::string_view line) override {
-    lines[static_cast<int>(pane)].push_back(report::ToUtf8(line));
+    lines[static_cast<int>(pane)].push_back(text::ToUtf8(line));
   }
   void Clear(report::Pane pane) override { lines[static_cast<int>(pane)].clear(); }
   void SetProgressText(std::string_view text) override { progress.emplace_back(text); }
@@ -38,10 +39,11 @@ struct Population {
   explicit Population(std::initializer_list<std::pair<uint16_t, uint16_t>> seats) {
     t->Verbose = true;
     t->TotCh = core::MaxCh;
-    for (uint16_t c = 1; c <= core::MaxSch; ++c) {
+    t->TotSch = core::GenSch;
+    for (uint16_t c = 1; c <= core::GenSch; ++c) {
       const std::string name =
           "ΣΧΟΛΗ No." + std::string(4 - std::to_string(c).size(), '0') + std::to_string(c);
-      t->Sch[c].Name.assign(report::FromUtf8(name));
+      t->Sch[c].Name.assign(text::FromUtf8(name));
       t->Sch[c].Seats = 100;
     }
     for (auto [c, n] : seats) t->Sch[c].Seats = n;
@@ -51,7 +53,7 @@ struct Population {
     const int32_t i = ++t->TotStud;
     core::TStudRec& s = t->Stud[i];
     const std::string num = std::to_string(i);
-    s.Name.assign(report::FromUtf8("ΜΑΘΗΤΗΣ No." + std::string(6 - num.size(), '0') + num));
+    s.Name.assign(text::FromUtf8("ΜΑΘΗΤΗΣ No." + std::string(6 - num.size(), '0') + num));
     s.Score = score;
     int j = 1;
     for (uint16_t c : choices) s.Choice[j++] = c;
@@ -60,8 +62,11 @@ struct Population {
     return i;
   }
 
-  // Visits the students in the order they were added.
-  void Place() { core::PlaceStudents(*t, rep); }
+  // Visits the students in the order they were added, then sums as the engine does.
+  void Place() {
+    core::PlaceStudents(*t, rep);
+    core::SumSchools(*t);
+  }
 
   const core::TStudRec& Stud(int32_t i) const { return t->Stud[i]; }
   const core::TSchRec& Sch(uint16_t c) const { return t->Sch[c]; }
@@ -85,7 +90,8 @@ inline int Crowd(core::Tables& t, std::mt19937& rng, int maxStudents, int maxCho
   const int levels = 1 + static_cast<int>(rng() % 3);
   t.TotStud = n;
   t.TotCh = ch + 1;
-  for (uint16_t c = 1; c <= core::MaxSch; ++c)
+  t.TotSch = core::GenSch;
+  for (uint16_t c = 1; c <= core::GenSch; ++c)
     t.Sch[c] = {{}, 0, static_cast<uint16_t>(c <= schools ? 1 + rng() % 3 : 0), 0, 0, 0};
   for (int32_t i = 1; i <= n; ++i) {
     core::TStudRec& st = t.Stud[i];

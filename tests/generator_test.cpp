@@ -35,7 +35,7 @@ TEST(Generator, DefaultFirstInitialisation) {
   Generated r;
   r.Init(100000, 30);
   const core::TStudRec& s1 = r.t->Stud[1];
-  EXPECT_EQ(report::ToUtf8(s1.Name.view()), "ΜΑΘΗΤΗΣ No.000001");
+  EXPECT_EQ(text::ToUtf8(s1.Name.view()), "ΜΑΘΗΤΗΣ No.000001");
   EXPECT_EQ(s1.Score, 1000);
   EXPECT_EQ(s1.Choice[1], 10);
   EXPECT_EQ(s1.Choice[30], 0);  // the last drawn slot is the end marker
@@ -43,7 +43,7 @@ TEST(Generator, DefaultFirstInitialisation) {
   EXPECT_EQ(r.t->Sch[1].Seats, 206);
   EXPECT_EQ(r.t->Sch[2].Seats, 83);
   EXPECT_EQ(r.t->Sch[3].Seats, 266);
-  EXPECT_EQ(report::ToUtf8(r.t->Sch[300].Name.view()), "ΣΧΟΛΗ No.0300");
+  EXPECT_EQ(text::ToUtf8(r.t->Sch[300].Name.view()), "ΣΧΟΛΗ No.0300");
   EXPECT_EQ(r.t->SchRank[300].SchNo, 300);
   for (int32_t i : {1, 500, 100000}) {
     EXPECT_EQ(r.t->Rank[i].StudNo, i);
@@ -102,12 +102,12 @@ TEST(Generator, ProgressShowsEveryHundredthStudentWhenRefreshedAndVerbose) {
   EXPECT_TRUE(r.panes.progress.empty());
 }
 
-TEST(Tables, CommitKeepsWhatTheyHold) {
+TEST(Tables, BackingPagesKeepsWhatTheyHold) {
   Generated r;
   r.Init(5000, 10);
   const core::TStudRec first = r.t->Stud[1];
   const core::TSchRec last = r.t->Sch[300];
-  core::Commit(*r.t);
+  core::BackPages(*r.t);
   EXPECT_EQ(std::memcmp(&r.t->Stud[1], &first, sizeof first), 0);
   EXPECT_EQ(std::memcmp(&r.t->Sch[300], &last, sizeof last), 0);
   EXPECT_EQ(r.t->TotStud, 5000);

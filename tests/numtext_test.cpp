@@ -1,12 +1,12 @@
-#include "report/numtext.h"
+#include "text/numtext.h"
 
 #include <gtest/gtest.h>
 
-#include "report/cp1253.h"
+#include "text/cp1253.h"
 
 namespace {
 
-using report::operator""_gr;
+using text::operator""_gr;
 
 TEST(PadNum, Table) {
   struct Case {
@@ -26,27 +26,27 @@ TEST(PadNum, Table) {
       {4200, 8, true, "00004200"}, {-2147483647 - 1, 3, true, "-2147483648"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(report::PadNum(c.value, c.width, c.zeros), c.text)
+    EXPECT_EQ(text::PadNum(c.value, c.width, c.zeros), c.text)
         << c.value << " width " << c.width << (c.zeros ? " zeros" : " blanks");
 }
 
 TEST(MsecStr, RoundsHalfToEvenAndPadsToFive) {
   constexpr double ms = 1.0 / 86400000.0;
-  EXPECT_EQ(report::MsecStr(0), "    0 msec.");
-  EXPECT_EQ(report::MsecStr(62 * ms), "   62 msec.");
-  EXPECT_EQ(report::MsecStr(2.5 * ms), "    2 msec.");
-  EXPECT_EQ(report::MsecStr(3.5 * ms), "    4 msec.");
-  EXPECT_EQ(report::MsecStr(2.4999 * ms), "    2 msec.");
-  EXPECT_EQ(report::MsecStr(123456 * ms), "123456 msec.");
-  EXPECT_EQ(report::MsecStr(-3 * ms), "   -3 msec.");
+  EXPECT_EQ(text::MsecStr(0), "    0 msec.");
+  EXPECT_EQ(text::MsecStr(62 * ms), "   62 msec.");
+  EXPECT_EQ(text::MsecStr(2.5 * ms), "    2 msec.");
+  EXPECT_EQ(text::MsecStr(3.5 * ms), "    4 msec.");
+  EXPECT_EQ(text::MsecStr(2.4999 * ms), "    2 msec.");
+  EXPECT_EQ(text::MsecStr(123456 * ms), "123456 msec.");
+  EXPECT_EQ(text::MsecStr(-3 * ms), "   -3 msec.");
 }
 
 TEST(Cp1253, GreekRoundTripsThroughUtf8) {
   const std::string_view greek = "Αρχικοποίηση: ΐΰ ς ΆΈΉΊΌΎΏ €"_gr;
   EXPECT_EQ(greek.size(), 28u);  // one byte per character
   EXPECT_EQ(static_cast<unsigned char>(greek[0]), 0xC1);
-  EXPECT_EQ(report::ToUtf8(greek), "Αρχικοποίηση: ΐΰ ς ΆΈΉΊΌΎΏ €");
-  EXPECT_EQ(report::FromUtf8(report::ToUtf8(greek)), greek);
+  EXPECT_EQ(text::ToUtf8(greek), "Αρχικοποίηση: ΐΰ ς ΆΈΉΊΌΎΏ €");
+  EXPECT_EQ(text::FromUtf8(text::ToUtf8(greek)), greek);
 }
 
 TEST(Cp1253, LatinHAndGreekEtaStayDistinct) {
@@ -55,10 +55,10 @@ TEST(Cp1253, LatinHAndGreekEtaStayDistinct) {
 }
 
 TEST(Cp1253, UnmappableAndMalformedInputBecomeQuestionMarks) {
-  EXPECT_EQ(report::FromUtf8("a\xE2\x82"), "a?");  // cut short
-  EXPECT_EQ(report::FromUtf8("\xD0\x96x"), "?x");  // Cyrillic: not in the code page
-  EXPECT_EQ(report::FromUtf8("\xFF"), "?");
-  EXPECT_EQ(report::ToUtf8("\xAA"), "\xEF\xBF\xBD");  // undefined byte
+  EXPECT_EQ(text::FromUtf8("a\xE2\x82"), "a?");  // cut short
+  EXPECT_EQ(text::FromUtf8("\xD0\x96x"), "?x");  // Cyrillic: not in the code page
+  EXPECT_EQ(text::FromUtf8("\xFF"), "?");
+  EXPECT_EQ(text::ToUtf8("\xAA"), "\xEF\xBF\xBD");  // undefined byte
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ TEST(Placement, RevisitEvictsAStudentAheadOfItWithoutRewinding) {
 // The properties every placement of a once-sorted population has, over every school.
 void ExpectConsistent(const core::Tables& t) {
   std::vector<int> listed(t.TotStud + 1);
-  for (uint16_t c = 1; c <= core::MaxSch; ++c) {
+  for (uint16_t c = 1; c <= core::GenSch; ++c) {
     const core::TSchRec& s = t.Sch[c];
     std::vector<int32_t> list;  // newest first
     for (int32_t e = s.Last; e != 0; e = t.Rank[e].Next) list.push_back(e);
@@ -200,7 +200,7 @@ TEST(Placement, DefaultPopulation) {
   auto t = FirstRun(100000, 30, n);
   EXPECT_EQ(n.extras, 30);
   int admitted = 0, seats = 0;
-  for (int c = 1; c <= core::MaxSch; ++c) {
+  for (int c = 1; c <= core::GenSch; ++c) {
     EXPECT_LE(t->Sch[c].Count, t->Sch[c].Seats + 2) << "school " << c;
     admitted += t->Sch[c].Count;
     seats += t->Sch[c].Seats;
@@ -221,7 +221,7 @@ TEST(Placement, SmallPopulationAllAdmittedWithoutTies) {
   EXPECT_EQ(n.extras, 0);
   EXPECT_EQ(n.evictions, 0);
   int admitted = 0;
-  for (int c = 1; c <= core::MaxSch; ++c) {
+  for (int c = 1; c <= core::GenSch; ++c) {
     EXPECT_LE(t->Sch[c].Count, t->Sch[c].Seats);
     admitted += t->Sch[c].Count;
   }

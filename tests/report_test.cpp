@@ -10,7 +10,7 @@ using Lines = std::vector<std::string>;
 
 Lines Utf8(const std::vector<std::string>& lines) {
   Lines out;
-  for (const std::string& l : lines) out.push_back(report::ToUtf8(l));
+  for (const std::string& l : lines) out.push_back(text::ToUtf8(l));
   return out;
 }
 
@@ -43,7 +43,7 @@ TEST(RunReports, SchoolLinesAndTotals) {
                                              }));
 }
 
-TEST(RunReports, QuietRunStillSumsButShowsNothing) {
+TEST(RunReports, QuietRunShowsNothing) {
   Small p;
   p.t->Verbose = false;
   p.panes.lines[0].clear();
@@ -52,12 +52,28 @@ TEST(RunReports, QuietRunStillSumsButShowsNothing) {
   p.rep.ReportSortedSch(false);
   EXPECT_TRUE(p.panes.log().empty());
   EXPECT_TRUE(p.panes.lines[1].empty());
+}
+
+// The placement's figures as data: the sums, and the schools by base with the sort's tie order.
+TEST(Results, TotalsAndSchoolOrder) {
+  Small p;
   EXPECT_EQ(p.t->TotAdmitted, 2);
   EXPECT_EQ(p.t->TotSeats, 29803);
+  core::RankSchools(*p.t, p.rep);
+  std::vector<uint16_t> ranked;
+  for (int k = 1; k <= p.t->TotSch; ++k) ranked.push_back(p.t->SchRank[k].SchNo);
+  EXPECT_EQ(std::vector<uint16_t>(ranked.begin(), ranked.begin() + 2),
+            (std::vector<uint16_t>{1, 2}));
+  std::vector<uint16_t> sorted = ranked;
+  std::sort(sorted.begin(), sorted.end());
+  for (int k = 0; k < 300; ++k) ASSERT_EQ(sorted[k], k + 1);
+  EXPECT_EQ(p.Sch(1).Base, 1500);  // the school records keep what the placement wrote
+  EXPECT_EQ(p.Sch(3).Base, 0);
 }
 
 TEST(RunReports, SortedListAppendsThreeHundredLinesEachTime) {
   Small p;
+  core::RankSchools(*p.t, p.rep);
   p.rep.ReportSortedSch(true);
   p.rep.ReportSortedSch(true);
   const Lines& sorted = p.panes.lines[1];
@@ -79,8 +95,8 @@ TEST(Views, Student) {
             (Lines{"  ΕΠΙΛΟΓΗ 1η: ΣΧΟΛΗ No.0001 Βάση=1500)",
                    "  ΕΠΙΛΟΓΗ 2η: ΣΧΟΛΗ No.0002 Βάση=1400)", "  ΕΠΙΛΟΓΗ 3η: --ΧΧ--"}));
   const report::StudentView c = report::ShowStudentLines(*p.t, 3);
-  EXPECT_EQ(report::ToUtf8(c.admission), "ΕΙΣΑΓΩΓΗ: (δεν εισήχθη)");
-  EXPECT_EQ(report::ToUtf8(c.choices[1]), "  ΕΠΙΛΟΓΗ 2η: --ΧΧ--");
+  EXPECT_EQ(text::ToUtf8(c.admission), "ΕΙΣΑΓΩΓΗ: (δεν εισήχθη)");
+  EXPECT_EQ(text::ToUtf8(c.choices[1]), "  ΕΠΙΛΟΓΗ 2η: --ΧΧ--");
 }
 
 TEST(Views, School) {

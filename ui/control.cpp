@@ -3,20 +3,17 @@
 #include <algorithm>
 #include <chrono>
 
-#include "core/generator.h"
-#include "core/placement.h"
-#include "core/sort.h"
-#include "report/cp1253.h"
-#include "report/numtext.h"
 #include "report/views.h"
+#include "text/cp1253.h"
+#include "text/numtext.h"
 
 namespace ui {
 namespace {
 
-using report::Cat;
-using report::MsecStr;
-using report::operator""_gr;
-using report::PadNum;
+using text::Cat;
+using text::MsecStr;
+using text::operator""_gr;
+using text::PadNum;
 
 enum State : int8_t { Off, On, Keep };
 
@@ -24,6 +21,7 @@ enum State : int8_t { Off, On, Keep };
 struct Row {
   State init, sort, exec, autoRun, selectors;
 };
+constexpr Row kAtStart{On, Off, Off, On, Off};
 constexpr Row kAfterInit{On, On, Off, On, On};
 constexpr Row kAfterSort{On, On, On, On, On};
 constexpr Row kAfterAutoRun{On, Off, Off, On, On};
@@ -44,59 +42,67 @@ double SteadyDays() {
 }
 
 RunControl::RunControl(Controls& ui, Clock now)
-    : ui_(ui), t_(core::Tables::Create()), rep_(*t_, ui), now_(std::move(now)) {
-  t_->Helpers = &crew_;
-  core::Commit(*t_);  // at start-up, so that the first run's times are those of any other
-}
+    : ui_(ui), rep_(engine_.Tables(), ui), now_(std::move(now)) {}
 
 void RunControl::FormCreate() {
-  t_->Verbose = true;
+  engine_.Tables().Verbose = true;
+  Apply(ui_, kAtStart);
 }
 
 void RunControl::InitBtnClick() {
+  core::Tables& t = engine_.Tables();
   // The boxes keep these in range; the clamp only guards the tables' bounds.
-  t_->TotStud = std::clamp(ui_.Value(Spin::TotStud), 1, core::MaxStud);
-  t_->TotCh = std::clamp(ui_.Value(Spin::TotCh), 1, core::MaxCh);
-  rep_.AddReport(Cat({"Αρχικοποίηση: "_gr, PadNum(t_->TotStud, 6, false), " μαθητές"_gr}),
-                 t_->Verbose);
+  const int32_t students = std::clamp(ui_.Value(Spin::TotStud), 1, core::MaxStud);
+  const int32_t choices = std::clamp(ui_.Value(Spin::TotCh), 1, core::MaxCh);
+  rep_.AddReport(Cat({"Αρχικοποίηση: "_gr, PadNum(students, 6, false), " μαθητές"_gr}), t.Verbose);
+  t.TotStud = students;
+  t.TotCh = choices;
   InitData();
-  rep_.AddReport("Η Αρχικοποίηση Ολοκληρώθηκε!"_gr, t_->Verbose);
+  rep_.AddReport("Η Αρχικοποίηση Ολοκληρώθηκε!"_gr, t.Verbose);
+  ui_.SetMaximum(Spin::Sch, engine_.Schools());
   Apply(ui_, kAfterInit);
 }
 
 void RunControl::InitData() {
-  const bool v = t_->Verbose;
+  const core::Tables& t = engine_.Tables();
+  const bool v = t.Verbose;
   rep_.AddReport("Αρχικοποίηση Μαθητών:"_gr, v);
-  core::InitStudents(*t_, rep_);
+  engine_.Init(t.TotStud, t.TotCh, rep_);
   rep_.AddReport("OK!", v);
   rep_.AddReport("Αρχικοποίηση Σχολών:"_gr, v);
-  core::InitSchools(*t_);
-  for (int c = 100; c <= core::MaxSch; c += 100) rep_.AddReport(t_->Sch[c].Name.view(), v);
-  rep_.AddReport(Cat({"Τελευταία: "_gr, t_->Sch[core::MaxSch].Name.view()}), v);
+  for (int c = 100; c <= t.TotSch; c += 100) rep_.AddReport(t.Sch[c].Name.view(), v);
+  rep_.AddReport(Cat({"Τελευταία: "_gr, t.Sch[t.TotSch].Name.view()}), v);
   rep_.AddReport("OK!", v);
 }
 
 void RunControl::SortBtnClick() {
-  rep_.AddReport("Ταξινόμηση Μαθητών με βάση τη βαθμολογία.."_gr, t_->Verbose);
-  t_->IterCount = 0;
-  core::QSortStud(*t_, rep_, 1, t_->TotStud);
-  if (core::Placed(*t_)) core::RelinkSchools(*t_);
-  rep_.AddReport("H Ταξινόμηση Ολοκληρώθηκε!"_gr, t_->Verbose);  // Latin H, as it always read
+  const bool v = engine_.Tables().Verbose;
+  rep_.AddReport("Ταξινόμηση Μαθητών με βάση τη βαθμολογία.."_gr, v);
+  engine_.Sort(rep_);
+  rep_.AddReport("H Ταξινόμηση Ολοκληρώθηκε!"_gr, v);  // Latin H, as it always read
   Apply(ui_, kAfterSort);
 }
 
 void RunControl::ExecBtnClick() {
-  core::PlaceStudents(*t_, rep_);
+  const bool v = engine_.Tables().Verbose;
+  engine_.Place(rep_);
   rep_.ReportSchTable();
-  rep_.ReportTotals(t_->Verbose);
-  rep_.ReportSortedSch(t_->Verbose);
+  rep_.ReportTotals(v);
+  ReportSortedSch(v);
+}
+
+void RunControl::ReportSortedSch(bool flag) {
+  if (!flag) return;
+  engine_.RankSchools(rep_);
+  rep_.ReportSortedSch(true);
 }
 
 void RunControl::AutoRunBtnClick() {
   ui_.SetEnabled(Ctl::InitBtn, false);
   ui_.SetEnabled(Ctl::SortBtn, false);
   ui_.SetEnabled(Ctl::ExecBtn, false);
-  t_->Verbose = false;
+  core::Tables& tables = engine_.Tables();
+  tables.Verbose = false;
   ui_.SetChecked(Box::Refresh, false);
   const double t0 = now_();
   InitBtnClick();
@@ -110,31 +116,40 @@ void RunControl::AutoRunBtnClick() {
   rep_.AddReport("-----------------------------", true);
   rep_.AddReport(Cat({"Συνολικός Χρόνος:     "_gr, MsecStr(now_() - t0)}), true);
   rep_.ReportTotals(true);
-  rep_.ReportSortedSch(true);
-  t_->Verbose = true;
+  ReportSortedSch(true);
+  tables.Verbose = true;
   Apply(ui_, kAfterAutoRun);
   ShowStudent();
 }
 
+// The limits as each box's change handler applies them: the upper first, then the lower.
+void RunControl::Clamp(Spin spin) {
+  const core::Tables& t = engine_.Tables();
+  const int32_t hi = spin == Spin::SID   ? t.TotStud
+                     : spin == Spin::Sch ? t.TotSch
+                                         : RangeOf(spin).max;
+  const int32_t lo = RangeOf(spin).min;
+  if (ui_.Value(spin) > hi) ui_.SetValue(spin, hi);
+  if (ui_.Value(spin) < lo) ui_.SetValue(spin, lo);
+}
+
 void RunControl::TotStudSpinChange() {
-  if (ui_.Value(Spin::TotStud) > 200000) ui_.SetValue(Spin::TotStud, 200000);
-  if (ui_.Value(Spin::TotStud) < 5000) ui_.SetValue(Spin::TotStud, 5000);
+  Clamp(Spin::TotStud);
 }
 
 void RunControl::TotChSpinChange() {
-  if (ui_.Value(Spin::TotCh) > 100) ui_.SetValue(Spin::TotCh, 100);
-  if (ui_.Value(Spin::TotCh) < 10) ui_.SetValue(Spin::TotCh, 10);
+  Clamp(Spin::TotCh);
 }
 
 void RunControl::ShowStudent() {
-  if (ui_.Value(Spin::SID) > t_->TotStud) ui_.SetValue(Spin::SID, t_->TotStud);
-  if (ui_.Value(Spin::SID) < 1) ui_.SetValue(Spin::SID, 1);
+  const core::Tables& t = engine_.Tables();
+  Clamp(Spin::SID);
   ui_.Clear(Pane::Student);
   const int32_t s = std::clamp(ui_.Value(Spin::SID), 0, core::MaxStud);
-  const report::StudentView v = report::ShowStudentLines(*t_, s);
+  const report::StudentView v = report::ShowStudentLines(t, s);
   ui_.Append(Pane::Student, v.name);
   ui_.Append(Pane::Student, v.score);
-  const uint16_t school = t_->Stud[s].School;
+  const uint16_t school = t.Stud[s].School;
   if (ui_.Checked(Box::Link)) {
     if (school > 0)
       ui_.SetValue(Spin::Sch, school);
@@ -146,11 +161,11 @@ void RunControl::ShowStudent() {
 }
 
 void RunControl::ShowSchool() {
-  if (ui_.Value(Spin::Sch) > core::MaxSch) ui_.SetValue(Spin::Sch, core::MaxSch);
-  if (ui_.Value(Spin::Sch) < 1) ui_.SetValue(Spin::Sch, 1);
+  Clamp(Spin::Sch);
   ui_.Clear(Pane::School);
-  const auto c = static_cast<uint16_t>(std::clamp(ui_.Value(Spin::Sch), 1, int32_t{core::MaxSch}));
-  for (const std::string& line : report::ShowSchoolLines(*t_, c)) ui_.Append(Pane::School, line);
+  const auto c = static_cast<uint16_t>(std::clamp(ui_.Value(Spin::Sch), 1, core::MaxSch));
+  for (const std::string& line : report::ShowSchoolLines(engine_.Tables(), c))
+    ui_.Append(Pane::School, line);
 }
 
 }  // namespace ui

@@ -3,8 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "core/parallel.h"
-#include "core/tables.h"
+#include "core/engine.h"
 #include "report/reporter.h"
 #include "report/screen.h"
 
@@ -15,6 +14,24 @@ using report::Pane;
 enum class Spin { TotStud, TotCh, SID, Sch };
 enum class Ctl { InitBtn, SortBtn, ExecBtn, AutoRunBtn, SIDspin, SchSpin };
 enum class Box { Refresh, Link };
+constexpr int kSpins = 4;
+constexpr int kCtls = 6;
+constexpr int kBoxes = 2;
+constexpr int kPanes = 4;
+
+// A number box as the window starts it.
+struct SpinRange {
+  int32_t value, min, max, increment;
+};
+// Indexed by Spin. The change handlers keep the run parameters within the first two; the
+// selectors' handlers keep their values within the population.
+constexpr SpinRange kSpinRanges[kSpins] = {{100000, 5000, core::MaxStud, 5000},
+                                           {30, 10, core::MaxCh, 1},
+                                           {1, 1, core::MaxStud, 1},
+                                           {1, 1, core::GenSch, 1}};
+constexpr const SpinRange& RangeOf(Spin spin) {
+  return kSpinRanges[static_cast<int>(spin)];
+}
 
 // The controls the handlers read and set; the window and the command line each provide them.
 class Controls : public report::Screen {
@@ -22,6 +39,8 @@ class Controls : public report::Screen {
   virtual int32_t Value(Spin spin) const = 0;
   // Limits v to the box's range and sets its text; a changed text raises the box's handler.
   virtual void SetValue(Spin spin, int32_t v) = 0;
+  // The school selector's range follows the population's schools.
+  virtual void SetMaximum(Spin spin, int32_t max) = 0;
   virtual void SetEnabled(Ctl ctl, bool on) = 0;
   virtual bool Checked(Box box) const = 0;
   virtual void SetChecked(Box box, bool on) = 0;
@@ -33,11 +52,12 @@ class Controls : public report::Screen {
 using Clock = std::function<double()>;
 double SteadyDays();
 
-// The window's handlers, written once over Controls. It owns the tables of the simulation.
+// The window's handlers, written once over Controls. It owns the engine of the simulation.
 class RunControl {
  public:
   explicit RunControl(Controls& ui, Clock now = SteadyDays);
 
+  // Verbose on, and the controls' enabled states as the window starts.
   void FormCreate();
 
   void InitBtnClick();
@@ -50,18 +70,18 @@ class RunControl {
   void SIDspinChange() { ShowStudent(); }
   void SchSpinChange() { ShowSchool(); }
 
-  core::Tables& Tables() { return *t_; }
-  const core::Tables& Tables() const { return *t_; }
-  report::Reporter& Reporter() { return rep_; }
+  core::Engine& Engine() { return engine_; }
+  const core::Engine& Engine() const { return engine_; }
 
  private:
   void InitData();
+  void ReportSortedSch(bool flag);
   void ShowStudent();
   void ShowSchool();
+  void Clamp(Spin spin);
 
   Controls& ui_;
-  core::Crew crew_;
-  core::TablesPtr t_;
+  core::Engine engine_;
   report::Reporter rep_;
   Clock now_;
 };

@@ -1,23 +1,17 @@
 #include "ui/spinmodel.h"
 
-#include <charconv>
 #include <limits>
+
+#include "text/whole.h"
 
 namespace ui {
 
 SpinModel::SpinModel(int32_t value, int32_t min, int32_t max, int32_t increment)
     : text_(std::to_string(value)), min_(min), max_(max), increment_(increment) {}
 
-bool SpinModel::ReadWhole(std::string_view text, int32_t& out) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.front() == '+') return false;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc{} && end == text.data() + text.size();
-}
-
 int32_t SpinModel::Value() const {
-  int32_t v;
-  return ReadWhole(text_, v) ? v : min_;
+  int32_t v = 0;
+  return text::ReadWhole(text_, v) == text::Whole::NotNumber ? min_ : v;
 }
 
 int32_t SpinModel::Limit(int32_t v) const {

@@ -7,9 +7,9 @@
 namespace ui {
 
 // A numeric edit box as the handlers expect it: its value is its text read as a whole number
-// (any other text reads as the minimum); setting a value limits it to the range, when the range
-// is not empty, and then sets the text. Every setter tells whether the text changed, since only
-// a change raises the box's change handler.
+// (any other text reads as the minimum; one beyond 32 bits as the nearest end); setting a value
+// limits it to the range, when the range is not empty, and then sets the text. Every setter tells
+// whether the text changed, since only a change raises the box's change handler.
 class SpinModel {
  public:
   SpinModel(int32_t value, int32_t min, int32_t max, int32_t increment);
@@ -18,15 +18,14 @@ class SpinModel {
   const std::string& Text() const { return text_; }
   int32_t Min() const { return min_; }
   int32_t Max() const { return max_; }
-  int32_t Increment() const { return increment_; }
 
   bool SetText(std::string_view text);
   bool SetValue(int32_t v);
   bool Step(int steps);  // the arrows: steps times the increment, limited
   bool Leave();          // losing the focus limits the value
+  void SetMaximum(int32_t max) { max_ = max; }
 
   int32_t Limit(int32_t v) const;
-  static bool ReadWhole(std::string_view text, int32_t& out);
 
  private:
   std::string text_;

@@ -44,7 +44,7 @@ void InitStudents(core::Tables& t, core::Progress& p) {
     Number(s.Name, kStudPrefix, i, 6);
     s.Score = RandRange(t.RandSeed, 1000, 2000);
     s.School = s.ChoiceNo = s.Place = 0;
-    for (int32_t j = 1; j <= t.TotCh; ++j) s.Choice[j] = RandRange(t.RandSeed, 1, 300);
+    for (int32_t j = 1; j <= t.TotCh; ++j) s.Choice[j] = RandRange(t.RandSeed, 1, core::GenSch);
     s.Choice[t.TotCh] = 0;
     t.Rank[i] = {s.Score, i, 0};
     t.IterCount = i;
@@ -53,11 +53,12 @@ void InitStudents(core::Tables& t, core::Progress& p) {
 }
 
 void InitSchools(core::Tables& t) {
-  for (uint16_t c = 1; c <= core::MaxSch; ++c) {
+  t.TotSch = core::GenSch;
+  for (uint16_t c = 1; c <= core::GenSch; ++c) {
     TSchRec& s = t.Sch[c];
     Number(s.Name, kSchPrefix, c, 4);
     s.Count = 0;
-    s.Seats = RandRange(t.RandSeed, 60, 300);
+    s.Seats = RandRange(t.RandSeed, core::GenMinSeats, core::GenMaxSeats);
     s.Last = 0;
     s.Base = 0;
     s.Top = 0;

@@ -210,8 +210,8 @@ class WindowTest : public QObject {
     QCOMPARE(students->Value(), 5000);
     QCOMPARE(choices->Value(), 10);
     Click(f, "InitBtn");
-    QCOMPARE(f.Control().Tables().TotStud, 5000);
-    QCOMPARE(f.Control().Tables().TotCh, 10);
+    QCOMPARE(f.Control().Engine().Tables().TotStud, 5000);
+    QCOMPARE(f.Control().Engine().Tables().TotCh, 10);
   }
 
   void Arrows() {
@@ -263,7 +263,7 @@ class WindowTest : public QObject {
     Click(f, "InitBtn");
     Click(f, "SortBtn");
     Click(f, "ExecBtn");
-    const core::Tables& t = f.Control().Tables();
+    const core::Tables& t = f.Control().Engine().Tables();
     int32_t placed = 0, unplaced = 0;
     for (int32_t s = 1; s <= t.TotStud && !(placed && unplaced); ++s)
       (t.Stud[s].School > 0 ? placed : unplaced) = s;

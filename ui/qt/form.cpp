@@ -12,18 +12,18 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "report/cp1253.h"
+#include "text/cp1253.h"
 #include "ui/qt/spinbox.h"
 
 namespace ui {
 namespace {
 
-using report::operator""_gr;
+using text::operator""_gr;
 
 constexpr QSize kOuter(821, 486);
 
 QString Text(std::string_view cp1253) {
-  return QString::fromUtf8(report::ToUtf8(cp1253));
+  return QString::fromUtf8(text::ToUtf8(cp1253));
 }
 
 QFont Font(const char* family, int points, QFont::StyleHint hint) {
@@ -59,9 +59,9 @@ QCheckBox* NewCheck(QWidget* parent, const char* name, std::string_view caption)
   return c;
 }
 
-TSpinBox* NewSpin(QWidget* parent, const char* name, int width, int32_t value, int32_t min,
-                  int32_t max, int32_t increment) {
-  auto* s = new TSpinBox(value, min, max, increment, parent);
+TSpinBox* NewSpin(QWidget* parent, const char* name, int width, Spin spin) {
+  const SpinRange& r = RangeOf(spin);
+  auto* s = new TSpinBox(r.value, r.min, r.max, r.increment, parent);
   s->setObjectName(name);
   s->setFixedWidth(width);
   return s;
@@ -84,16 +84,16 @@ TForm1::TForm1(QWidget* parent)
       ReportSpace(NewPane(this, "ReportSpace", 8)),
       InitBtn(NewButton(this, "InitBtn", "Αρχικοποίηση"_gr, 89)),
       SortBtn(NewButton(this, "SortBtn", "Ταξινόμηση"_gr, 75)),
-      TotStudSpin(NewSpin(this, "TotStudSpin", 73, 100000, 5000, 200000, 5000)),
+      TotStudSpin(NewSpin(this, "TotStudSpin", 73, Spin::TotStud)),
       QSortIter(new QLineEdit(this)),
       DoRefresh(NewCheck(this, "DoRefresh", "Ενημέρωση"_gr)),
       ExecBtn(NewButton(this, "ExecBtn", "Κατάταξη στις Σχολές"_gr, 129)),
       SchRecMemo(NewPane(this, "SchRecMemo", 8)),
       StudRecMemo(NewPane(this, "StudRecMemo", 9)),
-      SIDspin(NewSpin(this, "SIDspin", 65, 1, 1, 200000, 1)),
-      SchSpin(NewSpin(this, "SchSpin", 49, 1, 1, 300, 1)),
+      SIDspin(NewSpin(this, "SIDspin", 65, Spin::SID)),
+      SchSpin(NewSpin(this, "SchSpin", 49, Spin::Sch)),
       AutoRunBtn(NewButton(this, "AutoRunBtn", "ΑΥΤΟΜΑΤΗ ΚΑΤΑΤΑΞΗ"_gr, 129)),
-      TotChSpin(NewSpin(this, "TotChSpin", 73, 30, 10, 100, 1)),
+      TotChSpin(NewSpin(this, "TotChSpin", 73, Spin::TotCh)),
       LinkChkBox(NewCheck(this, "LinkChkBox", "Αυτόματη Ενημέρωση Σχολής"_gr)),
       SortedSchMemo(NewPane(this, "SortedSchMemo", 8)),
       Label1(NewLabel(this, "Label1", "Αριθμός Μαθητών"_gr, 109, true)),
@@ -111,10 +111,6 @@ TForm1::TForm1(QWidget* parent)
   QSortIter->setObjectName("QSortIter");
   QSortIter->setFixedWidth(
       std::max(57, QSortIter->fontMetrics().horizontalAdvance("00000000") + 12));
-  SortBtn->setEnabled(false);
-  ExecBtn->setEnabled(false);
-  SIDspin->setEnabled(false);
-  SchSpin->setEnabled(false);
   Arrange();
 
   QWidget* order[] = {ReportSpace, InitBtn,    SortBtn,    TotStudSpin, QSortIter,
@@ -213,6 +209,10 @@ int32_t TForm1::Value(Spin spin) const {
 
 void TForm1::SetValue(Spin spin, int32_t v) {
   spins_[static_cast<int>(spin)]->SetValue(v);
+}
+
+void TForm1::SetMaximum(Spin spin, int32_t max) {
+  spins_[static_cast<int>(spin)]->SetMaximum(max);
 }
 
 void TForm1::SetEnabled(Ctl ctl, bool on) {

@@ -27,6 +27,7 @@ class TForm1 final : public QWidget, public Controls {
 
   int32_t Value(Spin spin) const override;
   void SetValue(Spin spin, int32_t v) override;
+  void SetMaximum(Spin spin, int32_t max) override;
   void SetEnabled(Ctl ctl, bool on) override;
   bool Checked(Box box) const override;
   void SetChecked(Box box, bool on) override;
@@ -74,13 +75,13 @@ class TForm1 final : public QWidget, public Controls {
   QLabel* Label3;
 
   // Indexed by Spin, Ctl, Box and Pane.
-  std::array<TSpinBox*, 4> spins_;
-  std::array<QWidget*, 6> ctls_;
-  std::array<QCheckBox*, 2> boxes_;
-  std::array<QPlainTextEdit*, 4> panes_;
+  std::array<TSpinBox*, kSpins> spins_;
+  std::array<QWidget*, kCtls> ctls_;
+  std::array<QCheckBox*, kBoxes> boxes_;
+  std::array<QPlainTextEdit*, kPanes> panes_;
 
   // Lines appended during a handler; they go into their panes once, when it returns.
-  std::array<QStringList, 4> pending_;
+  std::array<QStringList, kPanes> pending_;
   int depth_ = 0;
   bool shown_ = false;
 

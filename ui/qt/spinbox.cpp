@@ -14,6 +14,11 @@ void TSpinBox::SetValue(int32_t v) {
   Show(std::to_string(model_.Limit(v)));
 }
 
+void TSpinBox::SetMaximum(int32_t max) {
+  model_.SetMaximum(max);
+  update();  // the arrows' enabled look follows the range
+}
+
 void TSpinBox::Show(const std::string& text) {
   lineEdit()->setText(QString::fromStdString(text));
 }

@@ -19,7 +19,7 @@ class TSpinBox : public QAbstractSpinBox {
   int32_t Value() const { return model_.Value(); }
   // Limits v to the range and shows it; the same text as before emits nothing.
   void SetValue(int32_t v);
-  const SpinModel& Model() const { return model_; }
+  void SetMaximum(int32_t max);
 
   void stepBy(int steps) override;
 

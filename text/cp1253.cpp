@@ -1,6 +1,6 @@
-#include "report/cp1253.h"
+#include "text/cp1253.h"
 
-namespace report {
+namespace text {
 
 char32_t FromCp1253(unsigned char b) {
   if (b < 0x80) return b;
@@ -53,4 +53,4 @@ std::string FromUtf8(std::string_view utf8) {
   return out;
 }
 
-}  // namespace report
+}  // namespace text

@@ -1,12 +1,17 @@
-#include "cli/headless.h"
+#include "ui/headless.h"
 
-namespace cli {
+namespace ui {
+namespace {
 
-using ui::Spin;
+SpinModel ModelOf(Spin spin) {
+  const SpinRange& r = RangeOf(spin);
+  return SpinModel(r.value, r.min, r.max, r.increment);
+}
 
-Headless::Headless(ui::Clock now)
-    : spins_{ui::SpinModel(100000, 5000, 200000, 5000), ui::SpinModel(30, 10, 100, 1),
-             ui::SpinModel(1, 1, 200000, 1), ui::SpinModel(1, 1, 300, 1)},
+}  // namespace
+
+Headless::Headless(Clock now)
+    : spins_{ModelOf(Spin::TotStud), ModelOf(Spin::TotCh), ModelOf(Spin::SID), ModelOf(Spin::Sch)},
       control_(*this, std::move(now)) {
   control_.FormCreate();
 }
@@ -33,8 +38,8 @@ void Headless::Changed(Spin spin) {
   }
 }
 
-void Headless::Append(ui::Pane pane, std::string_view line) {
+void Headless::Append(Pane pane, std::string_view line) {
   panes_[static_cast<int>(pane)].emplace_back(line);
 }
 
-}  // namespace cli
+}  // namespace ui

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace report {
+namespace text {
 
 // The Windows-1253 byte of a code point, or -1 when the code page has none.
 constexpr int ToCp1253(char32_t cp);
@@ -67,4 +67,4 @@ constexpr std::string_view operator""_gr() {
   return {L.bytes, L.size};
 }
 
-}  // namespace report
+}  // namespace text

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace report {
+namespace text {
 
 // value right-aligned in width characters, padded with zeros or blanks; never cut.
 std::string PadNum(int32_t value, int width, bool zeros);
@@ -14,4 +14,4 @@ std::string MsecStr(double days);
 // The pieces of one line, joined.
 std::string Cat(std::initializer_list<std::string_view> pieces);
 
-}  // namespace report
+}  // namespace text

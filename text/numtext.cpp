@@ -1,9 +1,9 @@
-#include "report/numtext.h"
+#include "text/numtext.h"
 
 #include <cmath>
 #include <limits>
 
-namespace report {
+namespace text {
 
 std::string PadNum(int32_t value, int width, bool zeros) {
   std::string s = std::to_string(value);
@@ -30,4 +30,4 @@ std::string Cat(std::initializer_list<std::string_view> pieces) {
   return out;
 }
 
-}  // namespace report
+}  // namespace text

@@ -1,0 +1,88 @@
+#include "core/engine.h"
+
+#include "core/generator.h"
+#include "core/placement.h"
+#include "core/sort.h"
+
+namespace core {
+
+Engine::Engine(int32_t threads)
+    : crew_(std::make_unique<Crew>(
+          (threads > 0 ? threads : static_cast<int32_t>(std::thread::hardware_concurrency())) - 1)),
+      t_(Tables::Create()) {
+  t_->Threads = threads;
+  t_->Helpers = crew_.get();
+  BackPages(*t_);  // at start-up, so that the first run's times are those of any other
+}
+
+void Engine::Init(int32_t students, int32_t choices, Progress& p) {
+  t_->TotStud = students;
+  t_->TotCh = choices;
+  InitStudents(*t_, p);
+  InitSchools(*t_);
+}
+
+void Engine::Sort(Progress& p) {
+  t_->IterCount = 0;
+  QSortStud(*t_, p, 1, t_->TotStud);
+  if (Placed()) RelinkSchools(*t_);
+}
+
+void Engine::Place(Trace& trace) {
+  PlaceStudents(*t_, trace);
+  SumSchools(*t_);
+}
+
+void Engine::RankSchools(Progress& p) {
+  core::RankSchools(*t_, p);
+}
+
+SchoolFigures Engine::School(uint16_t c) const {
+  const TSchRec& s = t_->Sch[c];
+  return {c, s.Seats, s.Count, s.Base, s.Top, t_->Rank[s.Last].StudNo};
+}
+
+std::vector<SchoolFigures> Engine::SchoolTable() const {
+  std::vector<SchoolFigures> out;
+  out.reserve(static_cast<size_t>(t_->TotSch));
+  for (uint16_t c = 1; c <= t_->TotSch; ++c) out.push_back(School(c));
+  return out;
+}
+
+std::vector<uint16_t> Engine::RankedSchools() const {
+  std::vector<uint16_t> out;
+  out.reserve(static_cast<size_t>(t_->TotSch));
+  for (int k = 1; k <= t_->TotSch; ++k) out.push_back(t_->SchRank[k].SchNo);
+  return out;
+}
+
+std::vector<uint16_t> Engine::SchoolsByBase() const {
+  std::vector<TSchRankRec> rank(static_cast<size_t>(t_->TotSch) + 1);
+  for (uint16_t k = 1; k <= t_->TotSch; ++k) rank[k] = {t_->Sch[k].Base, k};
+  SortSchoolsByKey(rank.data(), 1, t_->TotSch);
+  std::vector<uint16_t> out;
+  out.reserve(static_cast<size_t>(t_->TotSch));
+  for (int k = 1; k <= t_->TotSch; ++k) out.push_back(rank[k].SchNo);
+  return out;
+}
+
+void SumSchools(Tables& t) {
+  t.TotAdmitted = 0;
+  t.TotSeats = 0;
+  for (int c = 1; c <= t.TotSch; ++c) {
+    t.TotAdmitted += t.Sch[c].Count;
+    t.TotSeats += t.Sch[c].Seats;
+  }
+}
+
+}  // namespace core
+
+namespace core {
+
+void RankSchools(Tables& t, Progress& p) {
+  if (t.TotSch < 1) return;
+  for (uint16_t k = 1; k <= t.TotSch; ++k) t.SchRank[k] = {t.Sch[k].Base, k};
+  QSortSch(t, p, 1, static_cast<uint16_t>(t.TotSch));
+}
+
+}  // namespace core

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/channels.h"
+#include "core/parallel.h"
+#include "core/tables.h"
+
+namespace core {
+
+// One school's result as the reports show it.
+struct SchoolFigures {
+  uint16_t school;
+  uint16_t seats;
+  uint16_t admitted;  // its Count, tie extras included
+  uint16_t base;
+  uint16_t top;
+  int32_t last;  // student number of the newest admission; 0 for an empty school
+};
+
+// The simulation behind every front end: it owns one set of tables and the threads its steps
+// use, runs the steps through the progress and trace channels, and gives the results as data.
+// Each engine is independent, so a background job makes its own.
+class Engine {
+ public:
+  // threads: what a step may use, 0 = one per core; results never depend on it.
+  explicit Engine(int32_t threads = 0);
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  core::Tables& Tables() { return *t_; }
+  const core::Tables& Tables() const { return *t_; }
+
+  // A fresh population from the generator, continuing its sequence.
+  void Init(int32_t students, int32_t choices, Progress& p);
+  // Ranks the students by score; a placement's lists are threaded again to match.
+  void Sort(Progress& p);
+  // Places the ranked students, then sums the seats and admissions.
+  void Place(Trace& trace);
+  // Rebuilds SchRank from the bases and sorts it, highest base first.
+  void RankSchools(Progress& p);
+
+  bool Placed() const { return HasPlacement(*t_); }
+  int32_t Schools() const { return t_->TotSch; }
+  int32_t TotalSeats() const { return t_->TotSeats; }
+  int32_t TotalAdmitted() const { return t_->TotAdmitted; }
+  SchoolFigures School(uint16_t c) const;
+  std::vector<SchoolFigures> SchoolTable() const;
+  // School numbers as the sorted list has them, from SchRank as RankSchools left it.
+  std::vector<uint16_t> RankedSchools() const;
+  // The same order worked out apart, leaving SchRank and the progress counter alone.
+  std::vector<uint16_t> SchoolsByBase() const;
+
+ private:
+  std::unique_ptr<Crew> crew_;
+  TablesPtr t_;
+};
+
+// Sums the schools' seats and admissions into TotSeats and TotAdmitted.
+void SumSchools(Tables& t);
+// SchRank from the bases, sorted highest first; ticks as the sort does.
+void RankSchools(Tables& t, Progress& p);
+
+}  // namespace core
