@@ -1,7 +1,5 @@
 #include "core/parallel.h"
 
-#include <chrono>
-
 namespace core {
 namespace {
 
@@ -18,20 +16,12 @@ int32_t NextOf(uint64_t c) {
   return static_cast<int32_t>(c & 0xFFFF);
 }
 
-// Waits until v differs from old: spinning first, since the steps of a run come close after one
-// another and a sleeping thread wakes late, then parked.
+// Waits until v differs from old: briefly awake, then parked.
 template <typename T>
 T AwaitChange(const std::atomic<T>& v, T old) {
-  const auto since = std::chrono::steady_clock::now();
-  for (int spins = 0;; ++spins) {
-    const T now = v.load(std::memory_order_acquire);
-    if (now != old) return now;
-    if ((spins & 63) == 63 &&
-        std::chrono::steady_clock::now() - since > std::chrono::microseconds(100))
-      break;
-    std::this_thread::yield();
-  }
-  v.wait(old, std::memory_order_acquire);
+  if (!SpinFor(std::chrono::microseconds(100),
+               [&] { return v.load(std::memory_order_acquire) != old; }))
+    v.wait(old, std::memory_order_acquire);
   return v.load(std::memory_order_acquire);
 }
 

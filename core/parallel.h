@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -16,6 +17,19 @@ inline int32_t Workers(const Tables& t, int64_t n, int64_t grain) {
   if (t.Threads > 0) return static_cast<int32_t>(std::clamp<int64_t>(n, 1, t.Threads));
   const auto cores = std::max<int64_t>(1, std::thread::hardware_concurrency());
   return static_cast<int32_t>(std::clamp<int64_t>(n / grain, 1, cores));
+}
+
+// Waits awake, yielding, until done() or for at most budget; returns done(). The steps of a run
+// come close after one another and a sleeping thread wakes late, so waiters spin briefly before
+// they sleep.
+template <typename Done>
+bool SpinFor(std::chrono::microseconds budget, Done done) {
+  const auto since = std::chrono::steady_clock::now();
+  for (int spins = 0;; ++spins) {
+    if (done()) return true;
+    if ((spins & 63) == 63 && std::chrono::steady_clock::now() - since > budget) return false;
+    std::this_thread::yield();
+  }
 }
 
 // Threads started once and parked between steps. Starting a thread costs tens of microseconds

@@ -36,9 +36,9 @@ class Openings {
   }
 
   // Makes the live flags those of this score; false when no school is live for it.
-  bool Aim(uint16_t score) {
-    if (score != aim_) {
-      aim_ = score;
+  bool ForScore(uint16_t score) {
+    if (score != score_) {
+      score_ = score;
       uint8_t any = 0;
       for (int c = 1; c <= t_.TotSch; ++c) {
         const uint8_t live = (count_[c] < seats_[c]) | (score == base_[c]) | (score == head_[c]);
@@ -72,7 +72,7 @@ class Openings {
 
  private:
   const Tables& t_;
-  int32_t aim_ = -1;  // the score the live flags are for; none yet
+  int32_t score_ = -1;  // the score the live flags are for; none yet
   bool any_ = false;
   std::array<uint8_t, MaxSch + 1> live_{1};  // "school" 0 is the end marker: it stops a scan
   std::array<uint16_t, MaxSch + 1> count_{};
@@ -125,11 +125,13 @@ void PlaceStudents(Tables& t, Trace& trace) {
     if (pos <= reached) pos = admitted.Skip(pos, reached + 1);
     if (pos > t.TotStud) break;
     const uint16_t score = t.Rank[pos].Score;
-    if (!open.Aim(score)) continue;
+    if (!open.ForScore(score)) continue;
     if (pos > reached) {
       reached = pos;
       if (pos + kAhead <= t.TotStud) {
         const TStudRec& ahead = t.Stud[t.Rank[pos + kAhead].StudNo];
+        // Choice[24] lies 54 bytes past School, so the two fetches bring the fields and the
+        // first 24 choices, where most scans end, wherever the 64-byte lines cut the record.
         Prefetch(&ahead.School);
         Prefetch(&ahead.Choice[24]);
       }

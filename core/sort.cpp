@@ -110,12 +110,11 @@ class ParallelSort {
  private:
   void Work() {
     for (;;) {
-      // A sleeping thread wakes late, and a queued range comes soon while others partition.
-      const auto since = std::chrono::steady_clock::now();
-      while (waiting_.load(std::memory_order_relaxed) == 0 &&
-             pending_.load(std::memory_order_relaxed) != 0 &&
-             std::chrono::steady_clock::now() - since < std::chrono::microseconds(200))
-        std::this_thread::yield();
+      // A queued range comes soon while others partition.
+      SpinFor(std::chrono::microseconds(200), [this] {
+        return waiting_.load(std::memory_order_relaxed) != 0 ||
+               pending_.load(std::memory_order_relaxed) == 0;
+      });
       std::unique_lock lock(m_);
       while (tasks_.empty() && pending_ != 0) {
         ++sleepers_;
@@ -196,7 +195,7 @@ void QSortStud(Tables& t, Progress& p, int32_t L, int32_t R) {
 }
 
 void QSortSch(Tables& t, Progress& p, uint16_t L, uint16_t R) {
-  // Signed indices: the scan below may step j to L-1, which must not wrap at L = 0.
+  // Signed indices: a partition's right scan may step j to L - 1, which must not wrap at L = 0.
   QSort(t, p, t.SchRank, int32_t{L}, int32_t{R});
 }
 

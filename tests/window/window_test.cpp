@@ -107,7 +107,10 @@ class WindowTest : public QObject {
     QCOMPARE(f.windowTitle(), QString("Αποτελέσματα Πανελληνίων Εξετάσεων -- ΖΟΡΜΑ 2002"));
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
-    QCOMPARE(f.frameGeometry().size(), QSize(821, 486));
+    // The window's area keeps its size below the menu bar and above the status bar.
+    const int bars =
+        Find<QWidget>(f, "MenuBar")->height() + Find<QWidget>(f, "StatusBar")->height();
+    QCOMPARE(f.frameGeometry().size(), QSize(821, 486 + bars));
 
     QWidget* log = Find<QWidget>(f, "ReportSpace");
     QWidget* init = Find<QWidget>(f, "InitBtn");

@@ -5,9 +5,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
@@ -96,10 +98,13 @@ TForm1::TForm1(QWidget* parent)
       TotChSpin(NewSpin(this, "TotChSpin", 73, Spin::TotCh)),
       LinkChkBox(NewCheck(this, "LinkChkBox", "Αυτόματη Ενημέρωση Σχολής"_gr)),
       SortedSchMemo(NewPane(this, "SortedSchMemo", 8)),
+
       Label1(NewLabel(this, "Label1", "Αριθμός Μαθητών"_gr, 109, true)),
       Label4(NewLabel(this, "Label4", "Αριθμός Επιλογών"_gr, 109, true)),
       Label2(NewLabel(this, "Label2", "ΜΑΘΗΤΗΣ:"_gr, 65, false)),
       Label3(NewLabel(this, "Label3", "ΣΧΟΛΗ:"_gr, 65, false)),
+      MenuBar(new QMenuBar(this)),
+      StatusBar(new QStatusBar(this)),
       spins_{TotStudSpin, TotChSpin, SIDspin, SchSpin},
       ctls_{InitBtn, SortBtn, ExecBtn, AutoRunBtn, SIDspin, SchSpin},
       boxes_{DoRefresh, LinkChkBox},
@@ -108,6 +113,10 @@ TForm1::TForm1(QWidget* parent)
   setObjectName("Form1");
   setWindowTitle(Text("Αποτελέσματα Πανελληνίων Εξετάσεων -- ΖΟΡΜΑ 2002"_gr));
   setFont(Font("MS Sans Serif", 8, QFont::SansSerif));
+  MenuBar->setObjectName("MenuBar");
+  StatusBar->setObjectName("StatusBar");
+  StatusBar->setSizeGripEnabled(false);
+  BuildMenus();
   QSortIter->setObjectName("QSortIter");
   QSortIter->setFixedWidth(
       std::max(57, QSortIter->fontMetrics().horizontalAdvance("00000000") + 12));
@@ -128,14 +137,35 @@ TForm1::TForm1(QWidget* parent)
   connect(SchSpin, &TSpinBox::Changed, this, &TForm1::SchSpinChange);
 
   move(94, 115);
-  resize(kOuter);
+  resize(Outer());
   FormCreate();
+}
+
+// The window's area keeps its size; the menu bar and the status bar come on top of it.
+QSize TForm1::Outer() const {
+  return kOuter + QSize(0, MenuBar->sizeHint().height() + StatusBar->sizeHint().height());
+}
+
+void TForm1::BuildMenus() {
+  FileMenu = MenuBar->addMenu(Text("&Αρχείο"_gr));
+  AnalysisMenu = MenuBar->addMenu(Text("Ανάλυ&ση"_gr));
+  HelpMenu = MenuBar->addMenu(Text("&Βοήθεια"_gr));
+  QAction* quit = FileMenu->addAction(Text("Έ&ξοδος"_gr), this, &QWidget::close);
+  quit->setObjectName("QuitAction");
+  quit->setShortcut(QKeySequence::Quit);
+  quit->setMenuRole(QAction::QuitRole);
 }
 
 // Run buttons and progress along the top; log and sorted list on the left; parameters and
 // the two views on the right. Only the four panes take up extra room.
 void TForm1::Arrange() {
-  auto* grid = new QGridLayout(this);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  outer->setMenuBar(MenuBar);
+  auto* grid = new QGridLayout;
+  outer->addLayout(grid, 1);
+  outer->addWidget(StatusBar);
   grid->setContentsMargins(16, 8, 12, 10);
   grid->setHorizontalSpacing(7);
   grid->setVerticalSpacing(6);
@@ -182,14 +212,17 @@ void TForm1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (shown_) return;
   shown_ = true;
-  if (const QWindow* w = windowHandle()) resize(kOuter.shrunkBy(w->frameMargins()));
+  if (const QWindow* w = windowHandle()) resize(Outer().shrunkBy(w->frameMargins()));
 }
 
 template <class F>
 void TForm1::Handle(F&& handler) {
   ++depth_;
   handler();
-  if (--depth_ == 0) Flush();
+  if (--depth_ == 0) {
+    Flush();
+    emit StateChanged();
+  }
 }
 
 void TForm1::Flush() {

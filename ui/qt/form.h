@@ -9,8 +9,11 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
+class QStatusBar;
 
 namespace ui {
 
@@ -45,6 +48,11 @@ class TForm1 final : public QWidget, public Controls {
   void SIDspinChange();
   void SchSpinChange();
 
+ signals:
+  // After every handler, once its texts are in the panes: menus and windows that follow the
+  // engine look again.
+  void StateChanged();
+
  protected:
   void showEvent(QShowEvent* event) override;
 
@@ -53,6 +61,8 @@ class TForm1 final : public QWidget, public Controls {
   void Handle(F&& handler);
   void Flush();
   void Arrange();
+  void BuildMenus();
+  QSize Outer() const;
 
   QPlainTextEdit* ReportSpace;
   QPushButton* InitBtn;
@@ -73,6 +83,11 @@ class TForm1 final : public QWidget, public Controls {
   QLabel* Label4;
   QLabel* Label2;
   QLabel* Label3;
+  QMenuBar* MenuBar;
+  QStatusBar* StatusBar;
+  QMenu* FileMenu = nullptr;
+  QMenu* AnalysisMenu = nullptr;
+  QMenu* HelpMenu = nullptr;
 
   // Indexed by Spin, Ctl, Box and Pane.
   std::array<TSpinBox*, kSpins> spins_;
