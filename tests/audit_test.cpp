@@ -17,13 +17,9 @@
 
 namespace {
 
-using audit::Rule;
+using testing_fixture::Utf8;
 
-std::vector<std::string> Utf8(const std::vector<std::string>& lines) {
-  std::vector<std::string> out;
-  for (const std::string& l : lines) out.push_back(text::ToUtf8(l));
-  return out;
-}
+using audit::Rule;
 
 // The final tables of a small placement, written by hand in the order the rules admit:
 //   school 1 (2 seats): students 1, 2        school 2 (2 seats): 4 (1st choice), 3 (2nd)

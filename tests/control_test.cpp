@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "fixture.h"
 #include "text/cp1253.h"
 #include "ui/headless.h"
 
 namespace {
+
+using testing_fixture::Utf8;
 
 using ui::Box;
 using ui::Ctl;
@@ -11,12 +14,6 @@ using ui::Headless;
 using ui::Pane;
 using ui::Spin;
 using Lines = std::vector<std::string>;
-
-Lines Utf8(const Lines& lines) {
-  Lines out;
-  for (const std::string& l : lines) out.push_back(text::ToUtf8(l));
-  return out;
-}
 
 void Small(Headless& h) {
   h.SetValue(Spin::TotStud, 5000);

@@ -27,19 +27,6 @@ constexpr bool kSanitized = true;
 constexpr bool kSanitized = false;
 #endif
 
-struct Recorder : report::Screen {
-  std::vector<std::string> panes[4];
-  std::vector<std::string> progress;
-  bool refresh = false;
-
-  void Append(report::Pane pane, std::string_view line) override {
-    panes[static_cast<int>(pane)].emplace_back(line);
-  }
-  void Clear(report::Pane pane) override { panes[static_cast<int>(pane)].clear(); }
-  void SetProgressText(std::string_view text) override { progress.emplace_back(text); }
-  bool RefreshChecked() const override { return refresh; }
-};
-
 // Notes, at every repaint of the progress box, what the tables held at that moment.
 struct Moments : core::Progress {
   const core::Tables& t;
@@ -59,7 +46,7 @@ struct Moments : core::Progress {
 struct Sim {
   core::Crew crew{4};
   core::TablesPtr t = core::Tables::Create();
-  Recorder screen;
+  testing_fixture::Panes screen;
   report::Reporter rep{*t, screen};
   Moments moments{*t, rep};
   std::vector<std::string> views;
@@ -124,7 +111,7 @@ void ExpectSameTables(const core::Tables& a, const core::Tables& b) {
 }
 
 void ExpectSameTexts(const Sim& ref, const Sim& fast) {
-  for (int p = 0; p < 4; ++p) EXPECT_EQ(ref.screen.panes[p], fast.screen.panes[p]) << "pane " << p;
+  for (int p = 0; p < 4; ++p) EXPECT_EQ(ref.screen.lines[p], fast.screen.lines[p]) << "pane " << p;
   EXPECT_EQ(ref.screen.progress, fast.screen.progress);
   EXPECT_EQ(ref.moments.seen, fast.moments.seen);
   EXPECT_EQ(ref.views, fast.views);
@@ -204,8 +191,8 @@ TEST(Equivalence, SmallCrowdedPopulations) {
     std::copy(t.Stud, t.Stud + n + 1, f.Stud);
     std::copy(t.Rank, t.Rank + n + 1, f.Rank);
     std::copy(t.Sch, t.Sch + core::GenSch + 1, f.Sch);
-    ref.screen.panes[0].clear();
-    fast.screen.panes[0].clear();
+    ref.screen.lines[0].clear();
+    fast.screen.lines[0].clear();
     for (int round = 0; round < 2; ++round) {
       reference::PlaceStudents(*ref.t, ref.rep);
       core::PlaceStudents(*fast.t, fast.rep);
@@ -223,7 +210,7 @@ TEST(Equivalence, SmallCrowdedPopulations) {
                   std::tie(y.Count, y.Seats, y.Last, y.Top, y.Base))
           << "run " << run << ", school " << c;
     }
-    ASSERT_EQ(ref.screen.panes[0], fast.screen.panes[0]) << "run " << run;
+    ASSERT_EQ(ref.screen.lines[0], fast.screen.lines[0]) << "run " << run;
   }
 }
 
@@ -270,7 +257,7 @@ TEST(Equivalence, SortOfAwkwardOrders) {
   };
   auto ref = core::Tables::Create();
   auto fast = core::Tables::Create();
-  Recorder refScreen, fastScreen;
+  testing_fixture::Panes refScreen, fastScreen;
   refScreen.refresh = fastScreen.refresh = true;
   report::Reporter refTicks(*ref, refScreen), fastTicks(*fast, fastScreen);
   for (auto [name, key] : orders) {

@@ -15,6 +15,13 @@
 
 namespace testing_fixture {
 
+// Windows-1253 lines as UTF-8, for comparing with readable expectations.
+inline std::vector<std::string> Utf8(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const std::string& l : lines) out.push_back(text::ToUtf8(l));
+  return out;
+}
+
 // Panes kept as UTF-8 lines, for comparing with readable expectations.
 struct Panes : report::Screen {
   std::vector<std::string> lines[4];

@@ -5,14 +5,10 @@
 
 namespace {
 
+using testing_fixture::Utf8;
+
 using testing_fixture::Population;
 using Lines = std::vector<std::string>;
-
-Lines Utf8(const std::vector<std::string>& lines) {
-  Lines out;
-  for (const std::string& l : lines) out.push_back(text::ToUtf8(l));
-  return out;
-}
 
 // Two schools in use, one student left out; the choice lists are two long plus the end marker.
 struct Small : Population {
