@@ -1,0 +1,84 @@
+#include "io/atomic.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+namespace io {
+namespace {
+
+std::string Failure(const std::string& path, int err) {
+  return path + ": " + std::strerror(err);
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::string dir = std::filesystem::path(path).parent_path().string();
+  return dir.empty() ? "." : dir;
+}
+
+// A new file beside path, readable as any new file of the user's would be (the umask applies).
+int CreateTemporary(const std::string& path, std::string& name) {
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(random());
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// The rename lives in the folder's entry, which needs its own flush to survive a crash.
+int SyncFolder(const std::string& dir) {
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int err = fsync(fd) == 0 ? 0 : errno;
+  close(fd);
+  return err;
+}
+
+}  // namespace
+
+std::string MakeFolder(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return dir + ": " + ec.message();
+  if (!std::filesystem::is_directory(dir, ec)) return Failure(dir, ENOTDIR);
+  return {};
+}
+
+std::string WriteAtomic(const std::string& path, std::string_view bytes) {
+  std::string tmp;
+  const int fd = CreateTemporary(path, tmp);
+  if (fd < 0) return Failure(path, errno);
+  int err = 0;
+  if (!WriteAll(fd, bytes) || fsync(fd) != 0) err = errno;
+  if (close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && rename(tmp.c_str(), path.c_str()) != 0) err = errno;
+  if (err != 0) {
+    unlink(tmp.c_str());
+    return Failure(path, err);
+  }
+  err = SyncFolder(FolderOf(path));
+  return err == 0 ? std::string() : Failure(path, err);
+}
+
+}  // namespace io

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace io {
+
+// Creates the folder, and its parents, when missing. Empty on success, else "DIR: reason".
+std::string MakeFolder(const std::string& dir);
+
+// Replaces the file at path with bytes all at once: they go to a new temporary file in the same
+// folder, which is flushed to disk and renamed over path, so that a reader, or a crash, sees the
+// old file or the new one and never part of one. Empty on success, else "PATH: reason"; on a
+// failure the old file is untouched and no temporary file is left behind.
+std::string WriteAtomic(const std::string& path, std::string_view bytes);
+
+}  // namespace io

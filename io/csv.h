@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace io {
+
+// CSV text as RFC 4180 has it: fields separated by commas, rows ended by LF. A field is quoted,
+// its quotes doubled, when it holds a comma, a quote, CR or LF, or starts or ends with a blank
+// (which some readers would trim); a row of one empty field is written as "" so that it is not
+// an empty line.
+class CsvWriter {
+ public:
+  CsvWriter& Field(std::string_view text);
+  CsvWriter& Field(int64_t number);
+  // An empty field.
+  CsvWriter& Skip() { return Field(std::string_view()); }
+  void EndRow();
+
+  const std::string& Text() const { return out_; }
+  std::string Take() { return std::move(out_); }
+  // Room for bytes more of text, when the caller can tell the size ahead.
+  void Reserve(std::size_t bytes) { out_.reserve(out_.size() + bytes); }
+
+ private:
+  void Separate();
+
+  std::string out_;
+  int fields_ = 0;  // in the current row
+  bool lastEmpty_ = false;
+};
+
+}  // namespace io

@@ -1,0 +1,89 @@
+#include "io/csv.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "io/atomic.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(CsvWriter, QuotesOnlyWhatNeedsIt) {
+  io::CsvWriter w;
+  w.Field("plain").Field(int64_t{-42}).Skip().Field("a,b").Field("say \"hi\"").EndRow();
+  w.Field(" lead").Field("trail\t").Field("two\nlines").Field("cr\r").Field("Σχολή").EndRow();
+  w.Skip().EndRow();
+  w.Skip().Skip().EndRow();
+  EXPECT_EQ(w.Text(),
+            "plain,-42,,\"a,b\",\"say \"\"hi\"\"\"\n"
+            "\" lead\",\"trail\t\",\"two\nlines\",\"cr\r\",Σχολή\n"
+            "\"\"\n"
+            ",\n");
+}
+
+struct Folder {
+  fs::path dir =
+      fs::temp_directory_path() / ("placesim-csv-" + std::to_string(getpid()) + "-" +
+                                   testing::UnitTest::GetInstance()->current_test_info()->name());
+  Folder() { fs::remove_all(dir); }
+  ~Folder() { fs::remove_all(dir); }
+
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+std::string Contents(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(WriteAtomic, CreatesThenReplacesLeavingNothingElse) {
+  Folder f;
+  const std::string nested = (f.dir / "a" / "b").string();
+  ASSERT_EQ(io::MakeFolder(nested), "");
+  ASSERT_EQ(io::MakeFolder(nested), "");
+  const std::string path = nested + "/x.csv";
+  ASSERT_EQ(io::WriteAtomic(path, "first\n"), "");
+  ASSERT_EQ(io::WriteAtomic(path, "second\n"), "");
+  EXPECT_EQ(Contents(path), "second\n");
+  EXPECT_EQ(fs::directory_iterator(nested)->path().filename(), "x.csv");
+  EXPECT_EQ(std::distance(fs::directory_iterator(nested), fs::directory_iterator()), 1);
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST(WriteAtomic, FailuresAreReportedAndChangeNothing) {
+  Folder f;
+  ASSERT_EQ(io::MakeFolder(f.dir.string()), "");
+  const std::string file = (f.dir / "file").string();
+  ASSERT_EQ(io::WriteAtomic(file, "kept"), "");
+  // A folder where the file should go: the rename fails after the temporary file is written.
+  const std::string taken = (f.dir / "taken").string();
+  fs::create_directory(taken);
+  fs::create_directory(taken + "/inside");
+
+  EXPECT_EQ(io::WriteAtomic(file + "/x.csv", "new"), file + "/x.csv: Not a directory");
+  EXPECT_EQ(io::WriteAtomic(taken, "new"), taken + ": Is a directory");
+  EXPECT_EQ(io::MakeFolder(file), file + ": Not a directory");
+  EXPECT_EQ(io::MakeFolder(file + "/sub"), file + "/sub: Not a directory");
+  EXPECT_EQ(Contents(file), "kept");
+  EXPECT_EQ(f.Entries(), (std::vector<std::string>{"file", "taken"}));
+}
+
+}  // namespace
