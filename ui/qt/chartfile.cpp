@@ -1,0 +1,112 @@
+#include "ui/qt/chartfile.h"
+
+#include <QAction>
+#include <QChartView>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSvgGenerator>
+
+namespace ui {
+namespace {
+
+// A view that was never shown has no size of its own yet; it is drawn at a readable one.
+QSize DrawSize(const QChartView* view) {
+  const QSize s = view->size();
+  return s.width() < 50 || s.height() < 50 ? QSize(800, 500) : s;
+}
+
+void Draw(QChartView* view, QPainter& painter, const QSize& size) {
+  if (view->size() != size) view->resize(size);
+  painter.setRenderHint(QPainter::Antialiasing);
+  view->render(&painter, QRectF(QPointF(0, 0), size), QRect(QPoint(0, 0), size));
+}
+
+QString WritePng(QChartView* view, QSaveFile& file) {
+  const QSize size = DrawSize(view);
+  const qreal ratio = view->devicePixelRatioF();
+  QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    Draw(view, painter, size);
+  }
+  return image.save(&file, "PNG") ? QString() : QStringLiteral("η εικόνα δεν γράφτηκε");
+}
+
+QString WriteSvg(QChartView* view, QSaveFile& file) {
+  const QSize size = DrawSize(view);
+  QSvgGenerator svg;
+  svg.setOutputDevice(&file);
+  svg.setSize(size);
+  svg.setViewBox(QRect(QPoint(0, 0), size));
+  svg.setTitle(view->chart() ? view->chart()->title() : QString());
+  QPainter painter;
+  if (!painter.begin(&svg)) return QStringLiteral("το SVG δεν γράφτηκε");
+  Draw(view, painter, size);
+  painter.end();
+  return {};
+}
+
+void SaveAs(QChartView* view, const QString& stem, const QString& suffix,
+            const SaveReport& report) {
+  const QString filter = suffix.toUpper() + " (*." + suffix + ")";
+  QString path = QFileDialog::getSaveFileName(view, QStringLiteral("Αποθήκευση διαγράμματος"),
+                                              stem + "." + suffix, filter);
+  if (path.isEmpty()) return;
+  if (QFileInfo(path).suffix().isEmpty()) path += "." + suffix;
+  const QString error = SaveChart(view, path);
+  if (!error.isEmpty()) {
+    QMessageBox::warning(view, QStringLiteral("Αποθήκευση διαγράμματος"), error);
+    if (report) report(error);
+    return;
+  }
+  if (report) report(QStringLiteral("Αποθηκεύτηκε: %1").arg(QFileInfo(path).fileName()));
+}
+
+}  // namespace
+
+QString SaveChart(QChartView* view, const QString& path) {
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  if (suffix != "png" && suffix != "svg")
+    return QStringLiteral("%1: άγνωστη μορφή (δεκτές: .png, .svg)").arg(path);
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly))
+    return QStringLiteral("%1: %2").arg(path, file.errorString());
+  const QString error = suffix == "png" ? WritePng(view, file) : WriteSvg(view, file);
+  if (!error.isEmpty()) {
+    file.cancelWriting();
+    return QStringLiteral("%1: %2").arg(path, error);
+  }
+  if (!file.commit()) return QStringLiteral("%1: %2").arg(path, file.errorString());
+  return {};
+}
+
+QWidget* AddSaveActions(QChartView* view, const QString& stem, SaveReport report) {
+  auto* bar = new QWidget;
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addStretch();
+  view->setContextMenuPolicy(Qt::ActionsContextMenu);
+  for (const char* suffix : {"png", "svg"}) {
+    const QString name = QString::fromLatin1(suffix);
+    const QString caption = QStringLiteral("Αποθήκευση %1…").arg(name.toUpper());
+    auto* action = new QAction(caption, view);
+    action->setObjectName("Save" + name.toUpper() + "Action");
+    QObject::connect(action, &QAction::triggered, view, [=] { SaveAs(view, stem, name, report); });
+    view->addAction(action);
+    auto* button = new QPushButton(caption, bar);
+    button->setObjectName("Save" + name.toUpper() + "Button");
+    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    row->addWidget(button);
+  }
+  return bar;
+}
+
+}  // namespace ui

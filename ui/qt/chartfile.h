@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QChartView;
+class QWidget;
+
+namespace ui {
+
+// Writes the chart as it is drawn to `path`, as PNG or SVG by the path's suffix, through a
+// temporary file renamed into place. Returns an empty text on success, else what went wrong.
+QString SaveChart(QChartView* view, const QString& path);
+
+// Called with a line for the status bar after each save, or with the failure.
+using SaveReport = std::function<void(const QString&)>;
+
+// Adds "Αποθήκευση PNG…" and "Αποθήκευση SVG…" to the view's context menu and returns a bar
+// with the same two buttons, for the caller to lay out under the view. `stem` is the file name
+// the save dialog proposes, without suffix.
+QWidget* AddSaveActions(QChartView* view, const QString& stem, SaveReport report = {});
+
+}  // namespace ui
