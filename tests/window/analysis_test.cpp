@@ -1,3 +1,5 @@
+#include "ui/qt/analysis.h"
+
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -5,10 +7,23 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineSeries>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QStackedBarSeries>
+#include <QStatusBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
+#include <sstream>
 
+#include "cli/app.h"
 #include "ui/qt/chartfile.h"
+#include "ui/qt/charts.h"
+#include "ui/qt/form.h"
 
 namespace {
 
@@ -34,12 +49,261 @@ bool Drawn(const QImage& image) {
   return false;
 }
 
+template <class W>
+W* Find(const QObject& parent, const char* name) {
+  W* w = parent.findChild<W*>(name);
+  if (!w) qFatal("no object %s", name);
+  return w;
+}
+
+// The three analysis items as 1 (enabled) and 0.
+QString Enabled(const ui::TForm1& f) {
+  QString s;
+  for (const char* name : {"ExplainAction", "AuditAction", "ChartsAction"})
+    s += Find<QAction>(f, name)->isEnabled() ? u'1' : u'0';
+  return s;
+}
+
+// One pane of the command line after the same steps, as the window shows it.
+QString CliPane(const std::vector<std::string>& args, const char* pane) {
+  std::vector<std::string> all = args;
+  all.insert(all.end(), {"--pane", pane});
+  std::ostringstream out, err;
+  if (cli::Run(all, out, err) != 0) qFatal("placesim-cli: %s", err.str().c_str());
+  return QString::fromStdString(out.str()).chopped(1);
+}
+
+// A small population, placed by hand: 5000 students with 10 choices.
+void PlaceSmall(ui::TForm1& f) {
+  f.SetValue(ui::Spin::TotStud, 5000);
+  f.SetValue(ui::Spin::TotCh, 10);
+  f.InitBtnClick();
+  f.SortBtnClick();
+  f.ExecBtnClick();
+}
+
+// The same steps on the command line, then more.
+std::vector<std::string> Small(std::initializer_list<std::string> more = {}) {
+  std::vector<std::string> args = {"--students", "5000", "--choices", "10",
+                                   "init",       "sort", "place"};
+  args.insert(args.end(), more);
+  return args;
+}
+
+QList<qreal> Values(const QBarSet* set) {
+  QList<qreal> v;
+  for (int i = 0; i < set->count(); ++i) v << set->at(i);
+  return v;
+}
+
 }  // namespace
 
 class AnalysisTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase() { ui::SetIdentity(); }
+
+  void Menus() {
+    ui::TForm1 f;
+    QStringList menus;
+    for (const QAction* a : Find<QMenuBar>(f, "MenuBar")->actions()) menus << a->text();
+    QCOMPARE(menus, QStringList({"&Αρχείο", "Ανάλυ&ση", "&Βοήθεια"}));
+    QCOMPARE(Find<QAction>(f, "ExplainAction")->text(), QString("Γιατί ό&χι;"));
+    QCOMPARE(Find<QAction>(f, "ExplainAction")->shortcut(), QKeySequence(Qt::Key_F2));
+    QCOMPARE(Find<QAction>(f, "AuditAction")->shortcut(), QKeySequence(Qt::Key_F3));
+    QCOMPARE(Find<QAction>(f, "ChartsAction")->shortcut(), QKeySequence(Qt::Key_F4));
+
+    QCOMPARE(Enabled(f), QString("000"));
+    f.SetValue(ui::Spin::TotStud, 5000);
+    f.InitBtnClick();
+    QCOMPARE(Enabled(f), QString("000"));
+    f.SortBtnClick();
+    QCOMPARE(Enabled(f), QString("000"));
+    f.ExecBtnClick();
+    QCOMPARE(Enabled(f), QString("111"));
+    f.SortBtnClick();  // the placement stays that of this population
+    QCOMPARE(Enabled(f), QString("111"));
+    f.InitBtnClick();
+    QCOMPARE(Enabled(f), QString("000"));
+    f.AutoRunBtnClick();
+    QCOMPARE(Enabled(f), QString("111"));
+    f.InitBtnClick();
+    QCOMPARE(Enabled(f), QString("000"));
+  }
+
+  void Identity() {
+    QCOMPARE(QGuiApplication::desktopFileName(), QString("placesim"));
+    QVERIFY(!QGuiApplication::windowIcon().isNull());
+    ui::TForm1 f;
+    Find<QAction>(f, "AboutAction")->trigger();
+    auto* box = Find<QWidget>(f, "AboutBox");
+    const QString text = box->property("text").toString();
+    QVERIFY(text.contains("placesim") && text.contains(QGuiApplication::applicationVersion()));
+    QVERIFY(text.contains("Άδεια"));
+  }
+
+  void StatusLine() {
+    ui::TForm1 f;
+    f.SetValue(ui::Spin::TotStud, 5000);
+    f.InitBtnClick();
+    QVERIFY(Find<QStatusBar>(f, "StatusBar")->currentMessage().startsWith("Αρχικοποίηση: "));
+    f.AutoRunBtnClick();
+    const QString line = Find<QStatusBar>(f, "StatusBar")->currentMessage();
+    QVERIFY2(line.startsWith("Αυτόματη κατάταξη: ") && line.endsWith(" msec."), qPrintable(line));
+  }
+
+  // The windows hold the command line's texts, and the explanation follows the selector.
+  void Texts() {
+    ui::TForm1 f;
+    PlaceSmall(f);
+    Find<QAction>(f, "AuditAction")->trigger();
+    Find<QAction>(f, "ExplainAction")->trigger();
+    auto* explanation = Find<QPlainTextEdit>(f, "ExplainWindow");
+    auto* audited = Find<QPlainTextEdit>(f, "AuditWindow");
+    QVERIFY(explanation->isVisible() && audited->isVisible());
+    QVERIFY(explanation->isReadOnly());
+    QVERIFY(explanation->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    QVERIFY(QFontInfo(explanation->font()).fixedPitch());
+    QCOMPARE(audited->toPlainText(), CliPane(Small({"audit"}), "audit"));
+    QCOMPARE(explanation->toPlainText(), CliPane(Small({"explain=1"}), "explain"));
+    for (int s : {3753, 5000, 17}) {
+      f.SetValue(ui::Spin::SID, s);
+      QCOMPARE(explanation->toPlainText(),
+               CliPane(Small({"explain=" + std::to_string(s)}), "explain"));
+    }
+    QVERIFY(explanation->windowTitle().endsWith("000017"));
+
+    // A new population has no placement: the windows empty.
+    f.InitBtnClick();
+    QCOMPARE(explanation->toPlainText(), QString());
+    QCOMPARE(audited->toPlainText(), QString());
+    f.SortBtnClick();
+    f.ExecBtnClick();
+    QCOMPARE(audited->toPlainText(), CliPane(Small({"init", "sort", "place", "audit"}), "audit"));
+    QCOMPARE(explanation->toPlainText(),
+             CliPane(Small({"init", "sort", "place", "explain=17"}), "explain"));
+  }
+
+  void Charts() {
+    ui::TForm1 f;
+    Find<QAction>(f, "ChartsAction")->setEnabled(true);
+    Find<QAction>(f, "ChartsAction")->trigger();
+    auto* w = Find<ui::ChartsWindow>(f, "ChartsWindow");
+    QVERIFY(w->windowTitle().startsWith("Διαγράμματα"));
+    QCOMPARE(w->Tabs()->count(), 3);
+    auto lines = w->View(ui::ChartsWindow::Bases)->chart()->series();
+    auto* bases = qobject_cast<QLineSeries*>(lines[0]);
+    auto* tops = qobject_cast<QLineSeries*>(lines[1]);
+    auto* seats =
+        qobject_cast<QStackedBarSeries*>(w->View(ui::ChartsWindow::Seats)->chart()->series()[0]);
+    auto* scores =
+        qobject_cast<QStackedBarSeries*>(w->View(ui::ChartsWindow::Scores)->chart()->series()[0]);
+    QVERIFY(bases && tops && seats && scores);
+    QCOMPARE(bases->count(), 0);
+
+    f.AutoRunBtnClick();  // 100000 students, enough for tie extras
+    const core::Engine& e = f.Control().Engine();
+    const core::Tables& t = e.Tables();
+    // Bases and tops along the sorted list, as the sorted list has them.
+    const std::vector<uint16_t> order = e.RankedSchools();
+    QCOMPARE(bases->count(), 300);
+    for (int k = 0; k < 300; ++k) {
+      const core::TSchRec& s = t.Sch[order[k]];
+      QCOMPARE(bases->at(k), QPointF(k + 1, s.Base));
+      QCOMPARE(tops->at(k), QPointF(k + 1, s.Top));
+    }
+    // Seats split into filled and free, and the tie extras above them.
+    const QList<QBarSet*> sets = seats->barSets();
+    const QList<qreal> filled = Values(sets[0]), free = Values(sets[1]), extras = Values(sets[2]);
+    QCOMPARE(filled.size(), 300);
+    int over = 0;
+    for (int c = 1; c <= 300; ++c) {
+      QCOMPARE(filled[c - 1] + free[c - 1], qreal(t.Sch[c].Seats));
+      QCOMPARE(filled[c - 1] + extras[c - 1], qreal(t.Sch[c].Count));
+      over += extras[c - 1] > 0;
+    }
+    QVERIFY(over > 0);
+    // The histogram: every student once, the admitted stacked on the rest.
+    const QList<qreal> rest = Values(scores->barSets()[0]);
+    const QList<qreal> admitted = Values(scores->barSets()[1]);
+    qreal students = 0, in = 0;
+    for (int i = 0; i < rest.size(); ++i) {
+      students += rest[i] + admitted[i];
+      in += admitted[i];
+    }
+    QCOMPARE(students, qreal(t.TotStud));
+    QCOMPARE(in, qreal(t.TotAdmitted));
+
+    // The selected student's band is marked, and follows the selector.
+    const report::ScoreBands h = report::Charts(e).scores;
+    for (int s : {1, 4321}) {
+      f.SetValue(ui::Spin::SID, s);
+      QCOMPARE(scores->barSets()[1]->selectedBars(), QList<int>{h.Band(t.Stud[s].Score)});
+    }
+
+    // Hovering names the school and its figures.
+    emit seats->hovered(true, 6, sets[0]);
+    QVERIFY(QToolTip::text().startsWith("Σχολή 007\nΘέσεις: " + QString::number(t.Sch[7].Seats)));
+    emit bases->hovered(QPointF(1.2, 1500), true);
+    QVERIFY(QToolTip::text().startsWith(
+        QString("Σχολή %1, 1η στη λίστα").arg(order[0], 3, 10, QChar('0'))));
+    emit scores->hovered(true, 0, scores->barSets()[0]);
+    QVERIFY(QToolTip::text().startsWith(QString("Βαθμολογίες %1–").arg(h.low)));
+
+    // Each chart saves as PNG and SVG, drawn.
+    QTemporaryDir dir;
+    for (auto tab : {ui::ChartsWindow::Bases, ui::ChartsWindow::Seats, ui::ChartsWindow::Scores}) {
+      for (const char* suffix : {"png", "svg"}) {
+        const QString path = dir.filePath(QString("%1.%2").arg(tab).arg(suffix));
+        QCOMPARE(ui::SaveChart(w->View(tab), path), QString());
+      }
+      QVERIFY(Drawn(QImage(dir.filePath(QString("%1.png").arg(tab)))));
+      QVERIFY(QFileInfo(dir.filePath(QString("%1.svg").arg(tab))).size() > 1000);
+    }
+
+    // A new population without placement empties the charts.
+    f.InitBtnClick();
+    QCOMPARE(bases->count(), 0);
+    QCOMPARE(seats->barSets()[0]->count(), 0);
+    QCOMPARE(scores->barSets()[0]->count(), 0);
+  }
+
+  // With PLACESIM_SCREENSHOTS set to a folder: the window after an automatic run with its
+  // analysis menu open, and the charts window on each tab.
+  void Screenshots() {
+    const QString dir = qEnvironmentVariable("PLACESIM_SCREENSHOTS");
+    if (dir.isEmpty()) QSKIP("PLACESIM_SCREENSHOTS not set");
+    ui::TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    f.AutoRunBtnClick();
+    f.SetValue(ui::Spin::SID, 3753);
+
+    auto* bar = Find<QMenuBar>(f, "MenuBar");
+    QAction* analysis = bar->actions()[1];
+    bar->setActiveAction(analysis);
+    QMenu* menu = analysis->menu();
+    QTRY_VERIFY(menu->isVisible());
+    QImage shot = f.grab().toImage();
+    {
+      QPainter p(&shot);
+      p.drawPixmap(menu->pos() - f.mapToGlobal(QPoint(0, 0)), menu->grab());
+    }
+    menu->close();
+    QVERIFY(shot.save(dir + "/window-menus.png"));
+
+    Find<QAction>(f, "ChartsAction")->trigger();
+    auto* w = Find<ui::ChartsWindow>(f, "ChartsWindow");
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const char* names[] = {"charts-bases.png", "charts-seats.png", "charts-scores.png"};
+    for (int tab = 0; tab < ui::ChartsWindow::kTabs; ++tab) {
+      w->Tabs()->setCurrentIndex(tab);
+      QVERIFY(Drawn(w->grab().toImage()));
+      QVERIFY(w->grab().save(dir + "/" + names[tab]));
+    }
+  }
+
   void SaveChart() {
     QTemporaryDir dir;
     std::unique_ptr<QChartView> view(NewChart());

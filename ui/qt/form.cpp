@@ -1,6 +1,7 @@
 #include "ui/qt/form.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <algorithm>
 
 #include "text/cp1253.h"
+#include "ui/qt/analysis.h"
 #include "ui/qt/spinbox.h"
 
 namespace ui {
@@ -154,6 +156,7 @@ void TForm1::BuildMenus() {
   quit->setObjectName("QuitAction");
   quit->setShortcut(QKeySequence::Quit);
   quit->setMenuRole(QAction::QuitRole);
+  new Analysis(*this, AnalysisMenu, HelpMenu, StatusBar);
 }
 
 // Run buttons and progress along the top; log and sorted list on the left; parameters and
@@ -213,6 +216,14 @@ void TForm1::showEvent(QShowEvent* event) {
   if (shown_) return;
   shown_ = true;
   if (const QWindow* w = windowHandle()) resize(Outer().shrunkBy(w->frameMargins()));
+}
+
+template <class F>
+void TForm1::Step(std::string_view name, F&& handler) {
+  QElapsedTimer clock;
+  clock.start();
+  Handle(std::forward<F>(handler));
+  StatusBar->showMessage(Text(name) + QString(": %1 msec.").arg(clock.elapsed()));
 }
 
 template <class F>
@@ -278,16 +289,16 @@ void TForm1::FormCreate() {
   control_.FormCreate();
 }
 void TForm1::InitBtnClick() {
-  Handle([this] { control_.InitBtnClick(); });
+  Step("Αρχικοποίηση"_gr, [this] { control_.InitBtnClick(); });
 }
 void TForm1::SortBtnClick() {
-  Handle([this] { control_.SortBtnClick(); });
+  Step("Ταξινόμηση"_gr, [this] { control_.SortBtnClick(); });
 }
 void TForm1::ExecBtnClick() {
-  Handle([this] { control_.ExecBtnClick(); });
+  Step("Κατάταξη στις Σχολές"_gr, [this] { control_.ExecBtnClick(); });
 }
 void TForm1::AutoRunBtnClick() {
-  Handle([this] { control_.AutoRunBtnClick(); });
+  Step("Αυτόματη κατάταξη"_gr, [this] { control_.AutoRunBtnClick(); });
 }
 void TForm1::TotStudSpinChange() {
   Handle([this] { control_.TotStudSpinChange(); });

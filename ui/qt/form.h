@@ -59,6 +59,9 @@ class TForm1 final : public QWidget, public Controls {
  private:
   template <class F>
   void Handle(F&& handler);
+  // A run step: handled, then named in the status bar with the time it took.
+  template <class F>
+  void Step(std::string_view name, F&& handler);
   void Flush();
   void Arrange();
   void BuildMenus();

@@ -1,0 +1,152 @@
+#include "ui/qt/analysis.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+
+#include "audit/audit.h"
+#include "report/charts.h"
+#include "text/cp1253.h"
+#include "text/numtext.h"
+#include "ui/qt/charts.h"
+#include "ui/qt/form.h"
+
+namespace ui {
+namespace {
+
+QString Join(const std::vector<std::string>& cp1253) {
+  QStringList lines;
+  for (const std::string& line : cp1253) lines << QString::fromUtf8(text::ToUtf8(line));
+  return lines.join(u'\n');
+}
+
+QPlainTextEdit* NewTextWindow(QWidget* parent, const char* name, const QString& title) {
+  auto* w = new QPlainTextEdit(parent);
+  w->setWindowFlag(Qt::Window);
+  w->setObjectName(name);
+  w->setWindowTitle(title);
+  w->setReadOnly(true);
+  w->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  w->setLineWrapMode(QPlainTextEdit::NoWrap);
+  QFont font("Courier New", 10);
+  font.setStyleHint(QFont::Monospace);
+  font.setFixedPitch(true);
+  w->setFont(font);
+  w->setPlaceholderText("Δεν έχει γίνει κατάταξη αυτού του πληθυσμού.");
+  w->resize(560, 420);
+  return w;
+}
+
+// Ctrl+W and Escape close an analysis window, as they close a document window elsewhere.
+void AddClose(QWidget* window) {
+  auto* close = new QAction(window);
+  close->setShortcuts({QKeySequence::Close, QKeySequence(Qt::Key_Escape)});
+  close->setShortcutContext(Qt::WindowShortcut);
+  QObject::connect(close, &QAction::triggered, window, &QWidget::close);
+  window->addAction(close);
+}
+
+QAction* AddItem(QMenu* menu, const char* name, const QString& caption, QKeySequence key) {
+  QAction* a = menu->addAction(caption);
+  a->setObjectName(name);
+  a->setShortcut(key);
+  return a;
+}
+
+}  // namespace
+
+Analysis::Analysis(TForm1& form, QMenu* analysis, QMenu* help, QStatusBar* status)
+    : QObject(&form),
+      form_(form),
+      status_(status),
+      explain_(AddItem(analysis, "ExplainAction", "Γιατί ό&χι;", Qt::Key_F2)),
+      audit_(AddItem(analysis, "AuditAction", "Έλεγχος &κατάταξης", Qt::Key_F3)),
+      charts_(AddItem(analysis, "ChartsAction", "&Διαγράμματα", Qt::Key_F4)),
+      explanation_(NewTextWindow(&form, "ExplainWindow", "Γιατί όχι;")),
+      audited_(NewTextWindow(&form, "AuditWindow", "Έλεγχος κατάταξης")),
+      chartsWindow_(
+          new ChartsWindow(&form, [this](const QString& line) { status_->showMessage(line); })) {
+  for (QWidget* w : {static_cast<QWidget*>(explanation_), static_cast<QWidget*>(audited_),
+                     static_cast<QWidget*>(chartsWindow_)})
+    AddClose(w);
+  QAction* about = help->addAction("&Σχετικά", this, &Analysis::About);
+  about->setObjectName("AboutAction");
+  about->setMenuRole(QAction::AboutRole);
+
+  connect(explain_, &QAction::triggered, this, [this] { Open(explanation_); });
+  connect(audit_, &QAction::triggered, this, [this] { Open(audited_); });
+  connect(charts_, &QAction::triggered, this, [this] { Open(chartsWindow_); });
+  connect(&form, &TForm1::StateChanged, this, &Analysis::Follow);
+  Follow();
+}
+
+void Analysis::Open(QWidget* window) {
+  window->show();
+  window->raise();
+  window->activateWindow();
+  Follow();
+}
+
+// Each open window shows the tables as they are now; a closed one catches up when opened.
+void Analysis::Follow() {
+  const bool placed = form_.Control().Engine().Placed();
+  for (QAction* a : {explain_, audit_, charts_}) a->setEnabled(placed);
+  if (explanation_->isVisible()) ShowExplanation();
+  if (audited_->isVisible()) ShowAudit();
+  if (chartsWindow_->isVisible()) ShowCharts();
+}
+
+void Analysis::ShowExplanation() {
+  const core::Engine& e = form_.Control().Engine();
+  const int32_t s = form_.Value(Spin::SID);
+  const bool known = e.Placed() && s >= 1 && s <= e.Tables().TotStud;
+  explanation_->setWindowTitle(
+      known
+          ? QString("Γιατί όχι; · Μαθητής %1").arg(QString::fromStdString(text::PadNum(s, 6, true)))
+          : QString("Γιατί όχι;"));
+  explanation_->setPlainText(known ? Join(audit::ExplainLines(audit::Explain(e.Tables(), s)))
+                                   : QString());
+}
+
+void Analysis::ShowAudit() {
+  const core::Engine& e = form_.Control().Engine();
+  audited_->setPlainText(e.Placed() ? Join(audit::AuditLines(audit::Check(e.Tables())))
+                                    : QString());
+}
+
+void Analysis::ShowCharts() {
+  const core::Engine& e = form_.Control().Engine();
+  const int32_t s = form_.Value(Spin::SID);
+  const bool known = e.Placed() && s >= 1 && s <= e.Tables().TotStud;
+  chartsWindow_->Show(report::Charts(e), known ? s : 0, known ? e.Tables().Stud[s].Score : 0);
+}
+
+void Analysis::About() {
+  auto* box = new QMessageBox(QMessageBox::Information, "Σχετικά με το placesim",
+                              QString("<p><b>placesim</b> %1</p>"
+                                      "<p>Προσομοιώνει ένα έτος της εισαγωγής στα πανεπιστήμια: "
+                                      "πληθυσμό υποψηφίων με βαθμολογίες και επιλογές, την "
+                                      "κατάταξή τους στις σχολές και τον έλεγχό της.</p>"
+                                      "<p>Άδεια: GNU GPL, έκδοση 3 ή νεότερη.</p>")
+                                  .arg(QApplication::applicationVersion()),
+                              QMessageBox::Ok, &form_);
+  box->setObjectName("AboutBox");
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setTextFormat(Qt::RichText);
+  box->open();
+}
+
+void SetIdentity() {
+  QApplication::setApplicationName("placesim");
+  QApplication::setApplicationVersion(PLACESIM_VERSION);
+  QApplication::setDesktopFileName("placesim");
+  QApplication::setWindowIcon(QIcon(":/placesim/placesim.svg"));
+}
+
+}  // namespace ui

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+
+class QAction;
+class QMenu;
+class QPlainTextEdit;
+class QStatusBar;
+
+namespace ui {
+
+class ChartsWindow;
+class TForm1;
+
+// The analysis menu and its windows: why a student was not admitted, the audit of the
+// placement and the charts. They follow the form's engine after every handler.
+class Analysis final : public QObject {
+  Q_OBJECT
+
+ public:
+  Analysis(TForm1& form, QMenu* analysis, QMenu* help, QStatusBar* status);
+
+ private:
+  void Follow();
+  void ShowExplanation();
+  void ShowAudit();
+  void ShowCharts();
+  void About();
+  void Open(QWidget* window);
+
+  TForm1& form_;
+  QStatusBar* status_;
+  QAction* explain_;
+  QAction* audit_;
+  QAction* charts_;
+  QPlainTextEdit* explanation_;
+  QPlainTextEdit* audited_;
+  ChartsWindow* chartsWindow_;
+};
+
+// The program's name, version, desktop file and icon, for the window system.
+void SetIdentity();
+
+}  // namespace ui
