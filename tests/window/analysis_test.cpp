@@ -134,7 +134,7 @@ class AnalysisTest : public QObject {
 
   void Identity() {
     QCOMPARE(QGuiApplication::desktopFileName(), QString("placesim"));
-    QVERIFY(!QGuiApplication::windowIcon().isNull());
+    QVERIFY(!QGuiApplication::windowIcon().pixmap(32).isNull());
     ui::TForm1 f;
     Find<QAction>(f, "AboutAction")->trigger();
     auto* box = Find<QWidget>(f, "AboutBox");
