@@ -39,14 +39,16 @@ QChartView* NewChart() {
   return new QChartView(chart);
 }
 
-// Not blank: more than one colour in the picture.
+// Not blank, and the chart fills the picture: what differs from the corner's colour spans most
+// of it both ways.
 bool Drawn(const QImage& image) {
   if (image.isNull()) return false;
-  const QRgb first = image.pixel(0, 0);
-  for (int y = 0; y < image.height(); y += 3)
-    for (int x = 0; x < image.width(); x += 3)
-      if (image.pixel(x, y) != first) return true;
-  return false;
+  const QRgb background = image.pixel(0, 0);
+  QRect used;
+  for (int y = 0; y < image.height(); y += 2)
+    for (int x = 0; x < image.width(); x += 2)
+      if (image.pixel(x, y) != background) used |= QRect(x, y, 1, 1);
+  return used.width() > image.width() * 3 / 4 && used.height() > image.height() * 3 / 4;
 }
 
 template <class W>

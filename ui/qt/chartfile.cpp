@@ -2,8 +2,10 @@
 
 #include <QAction>
 #include <QChartView>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QMessageBox>
@@ -15,16 +17,23 @@
 namespace ui {
 namespace {
 
-// A view that was never shown has no size of its own yet; it is drawn at a readable one.
+// A view on screen is drawn as it stands; a hidden one at a readable size.
 QSize DrawSize(const QChartView* view) {
-  const QSize s = view->size();
-  return s.width() < 50 || s.height() < 50 ? QSize(800, 500) : s;
+  return view->isVisible() ? view->size() : QSize(960, 560);
 }
 
 void Draw(QChartView* view, QPainter& painter, const QSize& size) {
-  if (view->size() != size) view->resize(size);
   painter.setRenderHint(QPainter::Antialiasing);
-  view->render(&painter, QRectF(QPointF(0, 0), size), QRect(QPoint(0, 0), size));
+  const QRectF target(QPointF(0, 0), size);
+  if (view->isVisible() && view->size() == size) {
+    view->render(&painter, target, QRect(QPoint(0, 0), size));
+    return;
+  }
+  // A hidden view lays its chart out only once shown: the chart is laid out for the picture.
+  QChart* chart = view->chart();
+  chart->resize(size);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  chart->scene()->render(&painter, target, chart->geometry());
 }
 
 QString WritePng(QChartView* view, QSaveFile& file) {
