@@ -39,7 +39,7 @@ QPlainTextEdit* NewTextWindow(QWidget* parent, const char* name, const QString& 
   font.setFixedPitch(true);
   w->setFont(font);
   w->setPlaceholderText("Δεν έχει γίνει κατάταξη αυτού του πληθυσμού.");
-  w->resize(560, 420);
+  w->resize(680, 380);
   return w;
 }
 
