@@ -1,6 +1,9 @@
 #include "cli/app.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <iostream>
 #include <optional>
 #include <ostream>
 #include <string_view>
@@ -10,6 +13,7 @@
 #include "text/cp1253.h"
 #include "text/whole.h"
 #include "ui/headless.h"
+#include "years/years.h"
 
 namespace cli {
 namespace {
@@ -28,6 +32,8 @@ struct BadArg {
 struct Session {
   ui::Headless h;
   std::vector<std::string> audit, explain;
+  std::optional<years::Results> years;
+  std::vector<std::string> yearsPane, chancePane;
 
   const core::Tables& Tables() { return h.Control().Engine().Tables(); }
 };
@@ -78,6 +84,20 @@ std::string RangeText(Range r) {
 void NeedPlacement(Session& s, const Action& a) {
   if (!s.h.Control().Engine().Placed())
     throw BadArg{a.arg + ": no placement has run on this population"};
+}
+
+// The count of years done, on standard error when that is a terminal and nowhere otherwise, so
+// that redirected output stays clean.
+years::Hooks TerminalProgress() {
+  if (!isatty(STDERR_FILENO)) return {};
+  return {[last = -1](int32_t done, int32_t total) mutable {
+            const int32_t percent = static_cast<int32_t>(int64_t{done} * 100 / total);
+            if (percent == last) return;
+            last = percent;
+            std::cerr << "\rΈτη: " << done << "/" << total << (done == total ? "\n" : "")
+                      << std::flush;
+          },
+          {}};
 }
 
 const ActionSpec kActions[] = {
@@ -179,6 +199,30 @@ const ActionSpec kActions[] = {
        s.explain = audit::ExplainLines(audit::Explain(s.Tables(), a.value));
      },
      "why student S got no school he named higher (pane explain), at most the students"},
+    {"years",
+     "years=N",
+     Value::Whole,
+     {1, years::MaxYears},
+     std::nullopt,
+     {},
+     [](Session& s, const Action& a) {
+       const years::Size size{s.h.Value(Spin::TotStud), s.h.Value(Spin::TotCh)};
+       s.years = years::Run(size, a.value, TerminalProgress());
+       s.yearsPane = years::YearsLines(*s.years, years::ByMedian(years::Summarise(*s.years)));
+     },
+     "years 1..N of automatic runs at the boxes' size, each school's base over them (pane years)"},
+    {"chance",
+     "chance=S",
+     Value::Whole,
+     {years::MinScore, years::MaxScore},
+     std::nullopt,
+     {},
+     [](Session& s, const Action& a) {
+       if (!s.years) throw BadArg{a.arg + ": no years have been run"};
+       const auto score = static_cast<uint16_t>(a.value);
+       s.chancePane = years::ChanceLines(*s.years, score, years::ChanceOf(*s.years, score));
+     },
+     "the chance of score S at each school over the years run before (pane chance)"},
 };
 
 std::vector<std::string> Lines(const Session& s, Pane pane) {
@@ -202,6 +246,8 @@ const PaneSpec kPanes[] = {
     {"school", [](const Session& s) { return Lines(s, Pane::School); }},
     {"audit", [](const Session& s) { return s.audit; }},
     {"explain", [](const Session& s) { return s.explain; }},
+    {"years", [](const Session& s) { return s.yearsPane; }},
+    {"chance", [](const Session& s) { return s.chancePane; }},
 };
 
 const PaneSpec* FindPane(std::string_view name) {

@@ -6,13 +6,13 @@
 
 namespace core {
 
-Engine::Engine(int32_t threads)
+Engine::Engine(int32_t threads, bool backed)
     : crew_(std::make_unique<Crew>(
           (threads > 0 ? threads : static_cast<int32_t>(std::thread::hardware_concurrency())) - 1)),
       t_(Tables::Create()) {
   t_->Threads = threads;
   t_->Helpers = crew_.get();
-  BackPages(*t_);  // at start-up, so that the first run's times are those of any other
+  if (backed) BackPages(*t_);
 }
 
 void Engine::Init(int32_t students, int32_t choices, Progress& p) {

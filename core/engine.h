@@ -24,8 +24,11 @@ struct SchoolFigures {
 // Each engine is independent, so a background job makes its own.
 class Engine {
  public:
-  // threads: what a step may use, 0 = one per core; results never depend on it.
-  explicit Engine(int32_t threads = 0);
+  // threads: what a step may use, 0 = one per core; results never depend on it. backed: every
+  // page of the tables is backed at once, so that the first run costs what later ones do;
+  // otherwise a page is backed when a run first writes it, and the memory held follows the
+  // largest population run, which matters when many engines run side by side.
+  explicit Engine(int32_t threads = 0, bool backed = true);
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 

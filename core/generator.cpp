@@ -125,6 +125,10 @@ uint16_t RandRange(uint32_t& seed, uint16_t lo, uint16_t hi) {
   return static_cast<uint16_t>(lo + NextRandom(seed, static_cast<uint32_t>(hi - lo + 1)));
 }
 
+uint32_t Advance(uint32_t seed, uint64_t draws) {
+  return Jump::Draws(draws)(seed);
+}
+
 void InitStudents(Tables& t, Progress& p) {
   const Lanes lanes;
   if (p.Refresh() && t.Verbose) {

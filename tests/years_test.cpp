@@ -1,0 +1,213 @@
+#include "years/years.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <stop_token>
+
+#include "cli_run.h"
+#include "text/cp1253.h"
+
+namespace {
+
+using years::Figures;
+using years::Results;
+
+// Every school's figures of the k-th automatic run, read from its 300 lines of the sorted list.
+Results FromSortedList(const std::string& pane, years::Size size, int32_t n) {
+  Results r(size, n, 300);
+  std::istringstream in(pane);
+  std::string line;
+  for (int32_t k = 0; std::getline(in, line); ++k) {
+    int school = 0, top = 0, base = 0, last = 0, count = 0, seats = 0;
+    const auto name = line.find("No.");
+    EXPECT_EQ(std::sscanf(line.c_str() + name, "No.%d\" Β=[%d,%d] Τελ=%d] #[%d/%d]", &school, &top,
+                          &base, &last, &count, &seats),
+              6)
+        << line;
+    r.At(k / 300 + 1, school) = {static_cast<uint16_t>(seats), static_cast<uint16_t>(count),
+                                 static_cast<uint16_t>(base), static_cast<uint16_t>(top)};
+  }
+  return r;
+}
+
+void ExpectSameFigures(const Results& a, const Results& b, const std::string& what) {
+  ASSERT_EQ(a.Years(), b.Years());
+  for (int32_t y = 1; y <= a.Years(); ++y)
+    for (int32_t c = 1; c <= a.Schools(); ++c) {
+      const Figures& f = a.At(y, c);
+      const Figures& g = b.At(y, c);
+      ASSERT_TRUE(f.seats == g.seats && f.admitted == g.admitted && f.base == g.base &&
+                  f.top == g.top)
+          << what << ": year " << y << ", school " << c;
+    }
+}
+
+TEST(Years, EachYearIsThatAutomaticRunWithAnyThreads) {
+  constexpr int32_t n = 4;
+  for (const years::Size size : {years::Size{5000, 10}, years::Size{7919, 17}}) {
+    std::vector<std::string> args{"--students", std::to_string(size.students),
+                                  "--choices",  std::to_string(size.choices),
+                                  "--pane",     "sorted"};
+    args.insert(args.end(), n, "auto");
+    const CliResult runs = Cli(args);
+    ASSERT_EQ(runs.status, 0);
+    const Results expected = FromSortedList(runs.out, size, n);
+    for (const int32_t threads : {1, 2, 3, 0}) {
+      const std::optional<Results> r = years::Run(size, n, {}, threads);
+      ASSERT_TRUE(r);
+      ExpectSameFigures(*r, expected,
+                        std::to_string(size.students) + "x" + std::to_string(size.choices) +
+                            " with threads " + std::to_string(threads));
+      EXPECT_EQ(text::ToUtf8(r->Name(196)), "ΣΧΟΛΗ No.0196");
+    }
+  }
+}
+
+TEST(Years, NearestRank) {
+  struct Case {
+    std::vector<uint16_t> sorted;
+    int p;
+    uint16_t expected;
+  };
+  const std::vector<uint16_t> ten{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  for (const Case& c : std::vector<Case>{{ten, 10, 1},
+                                         {ten, 50, 5},
+                                         {ten, 90, 9},
+                                         {ten, 100, 10},
+                                         {ten, 11, 2},
+                                         {{7}, 10, 7},
+                                         {{7}, 90, 7},
+                                         {{3, 4}, 50, 3},
+                                         {{3, 4}, 51, 4},
+                                         {{1, 2, 3}, 10, 1},
+                                         {{1, 2, 3}, 50, 2},
+                                         {{1, 2, 3}, 90, 3}})
+    EXPECT_EQ(years::NearestRank(c.sorted, c.p), c.expected)
+        << "p" << c.p << " of " << c.sorted.size();
+}
+
+// Ten years of three schools of 100 seats:
+//   1: always full, bases 1501..1510 in a shuffled order;
+//   2: full with base 1600 in seven years, 90 admitted and base 1700 in three;
+//   3: always full at base 1505, one tie extra in year 4.
+Results HandMade() {
+  Results r({5000, 10}, 10, 3);
+  const uint16_t shuffled[] = {1507, 1501, 1510, 1504, 1503, 1509, 1502, 1506, 1508, 1505};
+  for (int32_t y = 1; y <= 10; ++y) {
+    r.At(y, 1) = {100, 100, shuffled[y - 1], 1900};
+    r.At(y, 2) = y <= 3 ? Figures{100, 90, 1700, 1950} : Figures{100, 100, 1600, 1950};
+    r.At(y, 3) = {100, static_cast<uint16_t>(y == 4 ? 101 : 100), 1505, 1800};
+  }
+  return r;
+}
+
+TEST(Years, SummaryOfHandMadeYears) {
+  const std::vector<years::Summary> s = years::Summarise(HandMade());
+  ASSERT_EQ(s.size(), 3u);
+  const auto& [c1, min1, p10, median1, p90, max1, fill1, free1] = s[0];
+  EXPECT_EQ(c1, 1);
+  EXPECT_EQ(std::vector<int>({min1, p10, median1, p90, max1}),
+            std::vector<int>({1501, 1501, 1505, 1509, 1510}));
+  EXPECT_DOUBLE_EQ(fill1, 1.0);
+  EXPECT_EQ(free1, 0);
+  EXPECT_EQ(std::vector<int>({s[1].min, s[1].median, s[1].max}),
+            std::vector<int>({1600, 1600, 1700}));
+  EXPECT_DOUBLE_EQ(s[1].meanFill, 0.97);
+  EXPECT_EQ(s[1].freeYears, 3);
+  EXPECT_DOUBLE_EQ(s[2].meanFill, 1.001);
+  EXPECT_EQ(s[2].freeYears, 0);  // above the seats is not a free seat
+
+  std::vector<int32_t> order;
+  for (const years::Summary& x : years::ByMedian(s)) order.push_back(x.school);
+  EXPECT_EQ(order, std::vector<int32_t>({2, 1, 3}));  // 1 and 3 share median 1505
+
+  const std::vector<std::string> lines = years::YearsLines(HandMade(), years::ByMedian(s));
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(text::ToUtf8(lines[0]), "ΠΟΛΛΑ ΕΤΗ: 10 έτη, 5000 μαθητές, 10 επιλογές");
+  EXPECT_EQ(text::ToUtf8(lines[1]),
+            "001: \"\" Β=[1600,1600,1600,1700,1700] Πλήρωση= 97.0% "
+            "Ελεύθερη=0003");
+}
+
+TEST(Years, ChanceOfHandMadeYears) {
+  struct Case {
+    uint16_t score;
+    std::vector<std::pair<int32_t, int32_t>> expected;  // school, years, best first
+  };
+  for (const Case& c : std::vector<Case>{
+           {1000, {{2, 3}, {1, 0}, {3, 0}}},   // only the free seats
+           {1504, {{1, 4}, {2, 3}, {3, 0}}},   // one below the tied base
+           {1505, {{3, 10}, {1, 5}, {2, 3}}},  // at the base the tie admits
+           {1600, {{1, 10}, {2, 10}, {3, 10}}},
+       }) {
+    std::vector<std::pair<int32_t, int32_t>> got;
+    for (const years::Chance& x : years::ChanceOf(HandMade(), c.score))
+      got.emplace_back(x.school, x.years);
+    EXPECT_EQ(got, c.expected) << "score " << c.score;
+  }
+  const Results r = HandMade();
+  const std::vector<std::string> lines = years::ChanceLines(r, 1504, years::ChanceOf(r, 1504));
+  EXPECT_EQ(text::ToUtf8(lines[0]), "ΒΑΘΜΟΛΟΓΙΑ: 1504, 10 έτη, 5000 μαθητές, 10 επιλογές");
+  EXPECT_EQ(lines[1], "001: \"\"  40.0% (0004/0010)");
+  EXPECT_EQ(years::Percent(1, 3), " 33.3");
+  EXPECT_EQ(years::Percent(2, 3), " 66.7");
+  EXPECT_EQ(years::Percent(1, 2000), "  0.1");  // half a tenth rounds up
+}
+
+TEST(Years, ProgressRisesAndAStopLeavesNoResults) {
+  std::vector<int32_t> seen;
+  const years::Hooks counting{[&](int32_t done, int32_t total) {
+                                EXPECT_EQ(total, 6);
+                                seen.push_back(done);
+                              },
+                              {}};
+  ASSERT_TRUE(years::Run({5000, 10}, 6, counting, 3));
+  EXPECT_EQ(seen, std::vector<int32_t>({1, 2, 3, 4, 5, 6}));
+
+  std::stop_source stopped;
+  stopped.request_stop();
+  EXPECT_FALSE(years::Run({5000, 10}, 6, {{}, stopped.get_token()}, 2));
+
+  std::stop_source source;
+  int32_t calls = 0;
+  const years::Hooks stopAtTwo{[&](int32_t done, int32_t) {
+                                 ++calls;
+                                 if (done == 2) source.request_stop();
+                               },
+                               source.get_token()};
+  EXPECT_FALSE(years::Run({5000, 10}, 6, stopAtTwo, 1));
+  EXPECT_EQ(calls, 2);
+}
+
+TEST(Years, CommandLine) {
+  const CliResult r = Cli({"--students", "5000", "--choices", "10", "years=3", "chance=1500"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");  // no progress when standard error is not a terminal
+  EXPECT_NE(r.out.find("==> years <==\nΠΟΛΛΑ ΕΤΗ: 3 έτη, 5000 μαθητές, 10 επιλογές\n001: \""),
+            std::string::npos);
+  EXPECT_NE(r.out.find("==> chance <==\nΒΑΘΜΟΛΟΓΙΑ: 1500, 3 έτη, 5000 μαθητές, 10 επιλογές\n"),
+            std::string::npos);
+  EXPECT_EQ(r.out.find("==> sorted <=="), std::string::npos);
+
+  // A years run leaves the window's own runs where they were.
+  const std::vector<std::string> plain{"--students", "5000", "--choices", "10",
+                                       "auto",       "auto", "--pane",    "sorted"};
+  std::vector<std::string> between = plain;
+  between.insert(between.begin() + 5, "years=2");
+  EXPECT_EQ(Cli(between).out, Cli(plain).out);
+
+  ExpectRefused({
+      {{"years=0"}, "placesim-cli: years=0: 0 is out of range 1..100000\n"},
+      {{"years=100001"}, "placesim-cli: years=100001: 100001 is out of range 1..100000\n"},
+      {{"years=x"}, "placesim-cli: years=x: 'x' is not a whole number\n"},
+      {{"years"}, "placesim-cli: years: unknown action\n"},
+      {{"auto", "chance=1500"}, "placesim-cli: chance=1500: no years have been run\n"},
+      {{"chance=999"}, "placesim-cli: chance=999: 999 is out of range 1000..2000\n"},
+      {{"chance=1.5e3"}, "placesim-cli: chance=1.5e3: '1.5e3' is not a whole number\n"},
+      {{"--pane", "year"}, "placesim-cli: --pane: unknown pane 'year'\n"},
+  });
+}
+
+}  // namespace

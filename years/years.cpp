@@ -1,0 +1,190 @@
+#include "years/years.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <exception>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "core/engine.h"
+#include "core/generator.h"
+#include "text/cp1253.h"
+#include "text/numtext.h"
+
+namespace years {
+
+using text::operator""_gr;
+using text::PadNum;
+
+uint64_t DrawsPerYear(Size size) {
+  return static_cast<uint64_t>(size.students) * (1 + static_cast<uint64_t>(size.choices)) +
+         core::GenSch;
+}
+
+uint32_t SeedOfYear(Size size, int32_t year) {
+  return core::Advance(0, DrawsPerYear(size) * static_cast<uint64_t>(year - 1));
+}
+
+Results::Results(Size size, int32_t years, int32_t schools)
+    : size_(size),
+      years_(years),
+      schools_(schools),
+      names_(static_cast<size_t>(schools)),
+      cells_(static_cast<size_t>(years) * static_cast<size_t>(schools)) {}
+
+namespace {
+
+// One worker: its own engine, reused for every year it takes. A worker per year would back a
+// fresh set of tables each time; one per thread keeps the memory at one population per thread.
+struct Shared {
+  Size size;
+  int32_t n;
+  int32_t engineThreads;
+  const Hooks& hooks;
+  Results& out;
+  std::atomic<int32_t> next{0}, done{0};
+  std::mutex report{};  // one progress call at a time, and the first failure
+  std::exception_ptr failure{};
+};
+
+void Work(Shared& s) try {
+  const Hooks& hooks = s.hooks;
+  core::Engine engine(s.engineThreads, false);
+  core::Silent quiet;
+  for (int32_t k; !hooks.stop.stop_requested() && (k = s.next.fetch_add(1) + 1) <= s.n;) {
+    engine.Tables().RandSeed = SeedOfYear(s.size, k);
+    engine.Init(s.size.students, s.size.choices, quiet);
+    engine.Sort(quiet);
+    engine.Place(quiet);
+    for (const core::SchoolFigures& f : engine.SchoolTable())
+      s.out.At(k, f.school) = {f.seats, f.admitted, f.base, f.top};
+    if (k == 1)
+      for (int32_t c = 1; c <= s.out.Schools(); ++c)
+        s.out.Name(c) = engine.Tables().Sch[c].Name.view();
+    const std::lock_guard lock(s.report);
+    const int32_t done = s.done.fetch_add(1) + 1;
+    if (hooks.progress) hooks.progress(done, s.n);
+  }
+} catch (...) {
+  const std::lock_guard lock(s.report);
+  if (!s.failure) s.failure = std::current_exception();
+  s.next = s.n;  // the others stop after their current year
+}
+
+}  // namespace
+
+std::optional<Results> Run(Size size, int32_t n, const Hooks& hooks, int32_t threads) {
+  if (n < 1 || n > MaxYears || size.students < 1 || size.students > core::MaxStud ||
+      size.choices < 1 || size.choices > core::MaxCh)
+    throw std::invalid_argument("years::Run: size or number of years out of range");
+  const int32_t cores = std::max(1, static_cast<int32_t>(std::thread::hardware_concurrency()));
+  const int32_t all = threads > 0 ? threads : cores;
+  const int32_t workers = std::min(all, n);
+  Results out(size, n, core::GenSch);
+  Shared shared{size, n, all / workers, hooks, out};
+  {
+    std::vector<std::jthread> others;
+    for (int32_t w = 1; w < workers; ++w) others.emplace_back([&shared] { Work(shared); });
+    Work(shared);
+  }
+  if (shared.failure) std::rethrow_exception(shared.failure);
+  if (shared.done < n) return std::nullopt;
+  return out;
+}
+
+uint16_t NearestRank(const std::vector<uint16_t>& sorted, int p) {
+  const size_t n = sorted.size();
+  const size_t rank = (static_cast<size_t>(p) * n + 99) / 100;
+  return sorted[std::max<size_t>(rank, 1) - 1];
+}
+
+std::vector<Summary> Summarise(const Results& r) {
+  std::vector<Summary> out;
+  std::vector<uint16_t> bases(static_cast<size_t>(r.Years()));
+  for (int32_t c = 1; c <= r.Schools(); ++c) {
+    double fill = 0;
+    int32_t free = 0;
+    for (int32_t y = 1; y <= r.Years(); ++y) {
+      const Figures& f = r.At(y, c);
+      bases[static_cast<size_t>(y - 1)] = f.base;
+      fill += f.seats ? static_cast<double>(f.admitted) / f.seats : 0.0;
+      free += f.admitted < f.seats;
+    }
+    std::sort(bases.begin(), bases.end());
+    out.push_back({c, bases.front(), NearestRank(bases, 10), NearestRank(bases, 50),
+                   NearestRank(bases, 90), bases.back(), fill / r.Years(), free});
+  }
+  return out;
+}
+
+std::vector<Summary> ByMedian(std::vector<Summary> s) {
+  std::stable_sort(s.begin(), s.end(),
+                   [](const Summary& a, const Summary& b) { return a.median > b.median; });
+  return s;
+}
+
+std::vector<Chance> ChanceOf(const Results& r, uint16_t score) {
+  std::vector<Chance> out;
+  for (int32_t c = 1; c <= r.Schools(); ++c) {
+    int32_t in = 0;
+    for (int32_t y = 1; y <= r.Years(); ++y) {
+      const Figures& f = r.At(y, c);
+      in += f.admitted < f.seats || score >= f.base;
+    }
+    out.push_back({c, in});
+  }
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Chance& a, const Chance& b) { return a.years > b.years; });
+  return out;
+}
+
+namespace {
+
+std::string Tenths(int64_t tenths) {
+  return PadNum(static_cast<int32_t>(tenths / 10), 3, false) + "." +
+         static_cast<char>('0' + tenths % 10);
+}
+
+std::string Head(const Results& r, int32_t rank, int32_t school) {
+  return PadNum(rank, 3, true) + ": \"" + r.Name(school) + "\" ";
+}
+
+std::string PopulationText(const Results& r) {
+  return std::to_string(r.Years()) + std::string{" έτη, "_gr} +
+         std::to_string(r.PopulationSize().students) + std::string{" μαθητές, "_gr} +
+         std::to_string(r.PopulationSize().choices) + std::string{" επιλογές"_gr};
+}
+
+}  // namespace
+
+std::string Percent(int64_t count, int64_t total) {
+  return Tenths((2000 * count + total) / (2 * total));
+}
+
+std::vector<std::string> YearsLines(const Results& r, const std::vector<Summary>& byMedian) {
+  std::vector<std::string> lines{std::string{"ΠΟΛΛΑ ΕΤΗ: "_gr} + PopulationText(r)};
+  int32_t rank = 0;
+  for (const Summary& s : byMedian) {
+    lines.push_back(Head(r, ++rank, s.school) + std::string{"Β=["_gr} + std::to_string(s.min) +
+                    "," + std::to_string(s.p10) + "," + std::to_string(s.median) + "," +
+                    std::to_string(s.p90) + "," + std::to_string(s.max) +
+                    std::string{"] Πλήρωση="_gr} + Tenths(std::llround(s.meanFill * 1000)) +
+                    std::string{"% Ελεύθερη="_gr} + PadNum(s.freeYears, 4, true));
+  }
+  return lines;
+}
+
+std::vector<std::string> ChanceLines(const Results& r, uint16_t score,
+                                     const std::vector<Chance>& chances) {
+  std::vector<std::string> lines{std::string{"ΒΑΘΜΟΛΟΓΙΑ: "_gr} + std::to_string(score) + ", " +
+                                 PopulationText(r)};
+  int32_t rank = 0;
+  for (const Chance& c : chances)
+    lines.push_back(Head(r, ++rank, c.school) + Percent(c.years, r.Years()) + "% (" +
+                    PadNum(c.years, 4, true) + "/" + PadNum(r.Years(), 4, true) + ")");
+  return lines;
+}
+
+}  // namespace years
