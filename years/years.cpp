@@ -8,6 +8,10 @@
 #include <stdexcept>
 #include <thread>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include "core/engine.h"
 #include "core/generator.h"
 #include "text/cp1253.h"
@@ -73,14 +77,23 @@ void Work(Shared& s) try {
   s.next = s.n;  // the others stop after their current year
 }
 
+// The cores this process may run on: under taskset fewer than the machine has, and a worker
+// more than that only adds a set of tables.
+int32_t Cores() {
+#if defined(__linux__)
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
+  return std::max(1, static_cast<int32_t>(std::thread::hardware_concurrency()));
+}
+
 }  // namespace
 
 std::optional<Results> Run(Size size, int32_t n, const Hooks& hooks, int32_t threads) {
   if (n < 1 || n > MaxYears || size.students < 1 || size.students > core::MaxStud ||
       size.choices < 1 || size.choices > core::MaxCh)
     throw std::invalid_argument("years::Run: size or number of years out of range");
-  const int32_t cores = std::max(1, static_cast<int32_t>(std::thread::hardware_concurrency()));
-  const int32_t all = threads > 0 ? threads : cores;
+  const int32_t all = threads > 0 ? threads : Cores();
   const int32_t workers = std::min(all, n);
   Results out(size, n, core::GenSch);
   Shared shared{size, n, all / workers, hooks, out};
