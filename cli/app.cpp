@@ -13,6 +13,7 @@
 #include "text/cp1253.h"
 #include "text/whole.h"
 #include "ui/headless.h"
+#include "years/export.h"
 #include "years/years.h"
 
 namespace cli {
@@ -42,7 +43,7 @@ struct Range {
   int32_t lo, hi;
 };
 
-enum class Value { None, Whole, OnOff };
+enum class Value { None, Whole, OnOff, Text };
 
 struct Action;
 
@@ -223,6 +224,19 @@ const ActionSpec kActions[] = {
        s.chancePane = years::ChanceLines(*s.years, score, years::ChanceOf(*s.years, score));
      },
      "the chance of score S at each school over the years run before (pane chance)"},
+    {"export",
+     "export=DIR",
+     Value::Text,
+     {},
+     std::nullopt,
+     {},
+     [](Session& s, const Action& a) {
+       if (!s.years) throw BadArg{a.arg + ": nothing to export: no years have been run"};
+       const std::string dir = a.arg.substr(a.arg.find('=') + 1);
+       if (std::string err = years::Export(*s.years, dir); !err.empty())
+         throw BadArg{a.arg + ": " + err};
+     },
+     "write the years run's figures to DIR/years.csv and DIR/years-summary.csv"},
 };
 
 std::vector<std::string> Lines(const Session& s, Pane pane) {
@@ -292,6 +306,9 @@ Action ParseAction(const std::string& arg) {
         return {&spec, Whole(arg, val, spec.range), arg};
       case Value::OnOff:
         return {&spec, OnOff(arg, val), arg};
+      case Value::Text:
+        if (val.empty()) throw BadArg{arg + ": missing value"};
+        return {&spec, 0, arg};
     }
   }
   throw BadArg{arg + ": unknown action"};

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <stop_token>
 
@@ -207,6 +209,57 @@ TEST(Years, CommandLine) {
       {{"chance=999"}, "placesim-cli: chance=999: 999 is out of range 1000..2000\n"},
       {{"chance=1.5e3"}, "placesim-cli: chance=1.5e3: '1.5e3' is not a whole number\n"},
       {{"--pane", "year"}, "placesim-cli: --pane: unknown pane 'year'\n"},
+  });
+}
+
+std::vector<std::string> FileLines(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(Years, ExportWritesEveryYearAndTheSummary) {
+  const std::filesystem::path dir =
+      std::filesystem::path(testing::TempDir()) / "years_export" / "new";
+  std::filesystem::remove_all(dir.parent_path());
+  const CliResult r = Cli({"--students", "5000", "--choices", "10", "years=2",
+                           "export=" + dir.string(), "--pane", "years"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Results expected = *years::Run({5000, 10}, 2);
+
+  const std::vector<std::string> rows = FileLines(dir / "years.csv");
+  ASSERT_EQ(rows.size(), 1u + 2 * 300);
+  EXPECT_EQ(rows[0], "year,school,seats,admitted,base,top");
+  const Figures& f = expected.At(2, 7);
+  EXPECT_EQ(rows[300 + 7], "2,7," + std::to_string(f.seats) + "," + std::to_string(f.admitted) +
+                               "," + std::to_string(f.base) + "," + std::to_string(f.top));
+
+  const std::vector<std::string> summary = FileLines(dir / "years-summary.csv");
+  ASSERT_EQ(summary.size(), 1u + 300);
+  EXPECT_EQ(summary[0], "school,name,min,p10,median,p90,max,mean_fill,free_years");
+  const years::Summary s = years::Summarise(expected)[195];
+  char fill[32];
+  std::snprintf(fill, sizeof fill, "%.6f", s.meanFill);
+  EXPECT_EQ(summary[196], "196,ΣΧΟΛΗ No.0196," + std::to_string(s.min) + "," +
+                              std::to_string(s.p10) + "," + std::to_string(s.median) + "," +
+                              std::to_string(s.p90) + "," + std::to_string(s.max) + "," + fill +
+                              "," + std::to_string(s.freeYears));
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    EXPECT_TRUE(entry.path().filename() == "years.csv" ||
+                entry.path().filename() == "years-summary.csv")
+        << entry.path();  // no temporary file left behind
+
+  const std::string none = "export=" + dir.string();
+  const std::string blocked = "export=" + (dir / "years.csv" / "x").string();
+  const std::string noneSays =
+      "placesim-cli: " + none + ": nothing to export: no years have been run\n";
+  const std::string blockedSays = "placesim-cli: " + blocked + ": " +
+                                  (dir / "years.csv" / "x").string() + ": Not a directory\n";
+  ExpectRefused({
+      {{none}, noneSays.c_str()},
+      {{"export="}, "placesim-cli: export=: missing value\n"},
+      {{"--students", "5000", "years=1", blocked}, blockedSays.c_str()},
   });
 }
 

@@ -69,8 +69,9 @@ struct Hooks {
 };
 
 // Years 1..n (1..MaxYears) at size, each placed by the engine of one worker; threads: in all,
-// 0 = one per core this process may use, shared among min(threads, n) workers. The figures depend neither on threads
-// nor on which worker takes which year. Empty when stopped; a worker's failure is rethrown.
+// 0 = one per core this process may use, shared among min(threads, n) workers. The figures depend
+// neither on threads nor on which worker takes which year. Empty when stopped; a worker's failure
+// is rethrown.
 std::optional<Results> Run(Size size, int32_t n, const Hooks& hooks = {}, int32_t threads = 0);
 
 // One school over all years.
