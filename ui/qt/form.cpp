@@ -18,6 +18,7 @@
 #include "text/cp1253.h"
 #include "ui/qt/analysis.h"
 #include "ui/qt/spinbox.h"
+#include "ui/qt/yearswindow.h"
 
 namespace ui {
 namespace {
@@ -152,6 +153,7 @@ void TForm1::BuildMenus() {
   FileMenu = MenuBar->addMenu(Text("&Αρχείο"_gr));
   AnalysisMenu = MenuBar->addMenu(Text("Ανάλυ&ση"_gr));
   HelpMenu = MenuBar->addMenu(Text("&Βοήθεια"_gr));
+  AddYearsAction(*this, AnalysisMenu);
   QAction* quit = FileMenu->addAction(Text("Έ&ξοδος"_gr), this, &QWidget::close);
   quit->setObjectName("QuitAction");
   quit->setShortcut(QKeySequence::Quit);

@@ -1,0 +1,143 @@
+#include <QAction>
+#include <QApplication>
+#include <QBarSet>
+#include <QBoxPlotSeries>
+#include <QBoxSet>
+#include <QInputDialog>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+#include "ui/qt/form.h"
+#include "ui/qt/yearswindow.h"
+
+using ui::YearsRun;
+using ui::YearsWindow;
+
+namespace {
+
+constexpr years::Size kSmall{5000, 10};
+
+// Waits for the run's end; the window it showed, or nullptr.
+YearsWindow* Await(YearsRun* run) {
+  QSignalSpy done(run, &YearsRun::Done);
+  if (!done.wait(60000)) qFatal("the years run did not end");
+  return done.at(0).at(0).value<YearsWindow*>();
+}
+
+// The chart's columns, school by school, hold the summary and the chance of score.
+void CheckCharts(const YearsWindow& w, const years::Results& expected, uint16_t score) {
+  const std::vector<years::Summary> order = years::ByMedian(years::Summarise(expected));
+  const QList<QBoxSet*> boxes = w.Bases()->boxSets();
+  QCOMPARE(boxes.size(), static_cast<qsizetype>(order.size()));
+  std::vector<int32_t> chance(order.size() + 1);
+  for (const years::Chance& c : years::ChanceOf(expected, score)) chance[c.school] = c.years;
+  QCOMPARE(w.Chances()->count(), static_cast<qsizetype>(order.size()));
+  for (size_t k = 0; k < order.size(); ++k) {
+    const years::Summary& s = order[k];
+    const QBoxSet& b = *boxes[static_cast<qsizetype>(k)];
+    QCOMPARE(b.label().toInt(), s.school);
+    QCOMPARE(std::vector<double>({b.at(QBoxSet::LowerExtreme), b.at(QBoxSet::LowerQuartile),
+                                  b.at(QBoxSet::Median), b.at(QBoxSet::UpperQuartile),
+                                  b.at(QBoxSet::UpperExtreme)}),
+             std::vector<double>(
+                 {double(s.min), double(s.p10), double(s.median), double(s.p90), double(s.max)}));
+    QCOMPARE(w.Chances()->at(static_cast<qsizetype>(k)),
+             100.0 * chance[static_cast<size_t>(s.school)] / expected.Years());
+  }
+}
+
+}  // namespace
+
+class YearsWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void RunShowsChartsOfTheSummary() {
+    QWidget parent;
+    auto* run = new YearsRun(kSmall, 3, 1400, &parent);
+    QVERIFY(run->Dialog());
+    QCOMPARE(run->Dialog()->maximum(), 3);
+    YearsWindow* w = Await(run);
+    QVERIFY(w);
+    QVERIFY(w->isVisible());
+    QVERIFY(w->windowTitle().startsWith("Πολλά έτη"));
+    QVERIFY(!run->Dialog() || !run->Dialog()->isVisible());
+    const years::Results expected = *years::Run(kSmall, 3);
+    CheckCharts(*w, expected, 1400);
+    QCOMPARE(w->ScoreBox()->value(), 1400);
+
+    w->ScoreBox()->setValue(1100);  // a typed score redraws the chances
+    CheckCharts(*w, expected, 1100);
+    emit w->Chances()->hovered(true, 0);  // pointing at a column names its school
+    const years::Summary& first = years::ByMedian(years::Summarise(expected)).front();
+    QCOMPARE(w->findChild<QLabel*>("YearsStatus")->text().section(':', 0, 0),
+             QString("ΣΧΟΛΗ No.%1").arg(first.school, 4, 10, QChar('0')));
+    QVERIFY(w->findChild<QPushButton*>("SavePNGButton"));
+    QVERIFY(w->findChild<QPushButton*>("ExportCsvButton"));
+  }
+
+  // Cancelled at once, the run shows nothing, however far the workers got.
+  void CancelShowsNothing() {
+    QWidget parent;
+    auto* run = new YearsRun(kSmall, 5000, 1500, &parent);
+    QVERIFY(run->Dialog()->isVisible());
+    QTest::mouseClick(run->Dialog()->findChild<QPushButton*>(), Qt::LeftButton);
+    QCOMPARE(Await(run), nullptr);
+    QVERIFY(parent.findChildren<YearsWindow*>().isEmpty());
+  }
+
+  // The window being closed mid-run stops the run and waits for it.
+  void ClosingTheWindowStopsTheRun() {
+    auto parent = std::make_unique<QWidget>();
+    new YearsRun(kSmall, 100000, 1500, parent.get());
+    QTest::qWait(20);
+    parent.reset();
+  }
+
+  void MenuAsksForYearsAndTakesTheSelectedScore() {
+    ui::TForm1 f;
+    f.SetValue(ui::Spin::TotStud, 5000);
+    f.SetValue(ui::Spin::TotCh, 10);
+    f.AutoRunBtnClick();
+    auto* action = f.findChild<QAction*>("YearsAction");
+    QVERIFY(action);
+    QCOMPARE(action->text(), QString("Πολλά έτη…"));
+    QCOMPARE(action->shortcut(), QKeySequence(Qt::Key_F6));
+    int asked = 0;
+    QTimer::singleShot(0, [&] {
+      auto* d = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+      QVERIFY(d);
+      asked = d->intValue();
+      d->setIntValue(2);
+      d->accept();
+    });
+    action->trigger();
+    QCOMPARE(asked, 100);
+    QVERIFY(!action->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!f.findChildren<YearsWindow*>().isEmpty(), 60000);
+    QVERIFY(action->isEnabled());
+    const YearsWindow* w = f.findChildren<YearsWindow*>().front();
+    const core::Tables& t = f.Control().Engine().Tables();
+    QCOMPARE(w->ScoreBox()->value(), int(t.Stud[f.Value(ui::Spin::SID)].Score));
+    CheckCharts(*w, *years::Run(kSmall, 2), t.Stud[f.Value(ui::Spin::SID)].Score);
+  }
+
+  // With PLACESIM_SCREENSHOT set: 100 years at the defaults, drawn into that file.
+  void Screenshot() {
+    const QString path = qEnvironmentVariable("PLACESIM_SCREENSHOT");
+    if (path.isEmpty()) QSKIP("PLACESIM_SCREENSHOT not set");
+    QWidget parent;
+    YearsWindow* w = Await(new YearsRun({100000, 30}, 100, 1600, &parent));
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QVERIFY2(w->grab().toImage().save(path), qPrintable(path));
+  }
+};
+
+QTEST_MAIN(YearsWindowTest)
+#include "years_window_test.moc"

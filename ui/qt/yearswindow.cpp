@@ -1,0 +1,277 @@
+#include "ui/qt/yearswindow.h"
+
+#include <QAction>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QBoxPlotSeries>
+#include <QBoxSet>
+#include <QChart>
+#include <QChartView>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <QtConcurrent>
+
+#include "core/engine.h"
+#include "text/cp1253.h"
+#include "text/numtext.h"
+#include "ui/qt/chartfile.h"
+#include "ui/qt/form.h"
+#include "years/export.h"
+
+namespace ui {
+namespace {
+
+constexpr int kDefaultYears = 100;
+constexpr uint16_t kMiddleScore = 1500;
+
+QString PopulationText(const years::Results& r) {
+  return QStringLiteral("%1 έτη, %2 μαθητές, %3 επιλογές")
+      .arg(r.Years())
+      .arg(r.PopulationSize().students)
+      .arg(r.PopulationSize().choices);
+}
+
+QString SchoolLabel(int32_t school) {
+  return QString::fromStdString(text::PadNum(school, 3, true));
+}
+
+QChartView* NewView(QChart* chart, int height) {
+  chart->legend()->hide();
+  chart->setMargins(QMargins(4, 4, 4, 4));
+  auto* view = new QChartView(chart);
+  view->setRenderHint(QPainter::Antialiasing);
+  view->setMinimumHeight(height);
+  return view;
+}
+
+// Three hundred numbers do not fit under the columns; pointing at one names it below the charts.
+QBarCategoryAxis* SchoolAxis(const std::vector<years::Summary>& order) {
+  QStringList labels;
+  for (const years::Summary& s : order) labels << SchoolLabel(s.school);
+  auto* axis = new QBarCategoryAxis;
+  axis->append(labels);
+  axis->setLabelsVisible(false);
+  axis->setGridLineVisible(false);
+  return axis;
+}
+
+// The selected student's score when the window's tables hold him, else the middle one.
+uint16_t SelectedScore(TForm1& form) {
+  const core::Tables& t = form.Control().Engine().Tables();
+  const int32_t sid = form.Value(Spin::SID);
+  return sid >= 1 && sid <= t.TotStud ? t.Stud[sid].Score : kMiddleScore;
+}
+
+}  // namespace
+
+YearsWindow::YearsWindow(years::Results results, uint16_t score, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      results_(std::move(results)),
+      order_(years::ByMedian(years::Summarise(results_))),
+      column_(static_cast<size_t>(results_.Schools())),
+      bases_(new QBoxPlotSeries),
+      chanceChart_(new QChart),
+      chances_(new QBarSet(QStringLiteral("Πιθανότητα"))),
+      score_(new QSpinBox),
+      status_(new QLabel(QStringLiteral("Δείξτε μια στήλη για τα στοιχεία της σχολής."))) {
+  setObjectName("YearsWindow");
+  status_->setObjectName("YearsStatus");
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QStringLiteral("Πολλά έτη: ") + PopulationText(results_));
+
+  uint16_t low = years::MaxScore, high = years::MinScore;
+  for (size_t k = 0; k < order_.size(); ++k) {
+    const years::Summary& s = order_[k];
+    column_[static_cast<size_t>(s.school - 1)] = static_cast<int32_t>(k);
+    bases_->append(new QBoxSet(s.min, s.p10, s.median, s.p90, s.max, SchoolLabel(s.school)));
+    low = std::min(low, s.min);
+    high = std::max(high, s.max);
+  }
+  bases_->setBoxWidth(0.8);
+  bases_->setPen(QPen(QColor(40, 40, 40), 0.5));  // thin, or 300 boxes merge into one block
+  auto* baseChart = new QChart;
+  baseChart->addSeries(bases_);
+  baseChart->setTitle(
+      QStringLiteral("Βάση ανά σχολή: ελάχιστη, 10%, διάμεση, 90%, μέγιστη (κατά διάμεση βάση)"));
+  QBarCategoryAxis* baseSchools = SchoolAxis(order_);
+  auto* baseAxis = new QValueAxis;
+  baseAxis->setRange(low / 50 * 50, (high + 49) / 50 * 50);
+  baseAxis->setLabelFormat("%d");
+  baseAxis->setTitleText(QStringLiteral("Βάση"));
+  baseChart->addAxis(baseSchools, Qt::AlignBottom);
+  baseChart->addAxis(baseAxis, Qt::AlignLeft);
+  bases_->attachAxis(baseSchools);
+  bases_->attachAxis(baseAxis);
+
+  for (size_t k = 0; k < order_.size(); ++k) *chances_ << 0;
+  auto* chanceSeries = new QBarSeries;
+  chanceSeries->append(chances_);
+  chanceSeries->setBarWidth(0.8);
+  chanceChart_->addSeries(chanceSeries);
+  QBarCategoryAxis* chanceSchools = SchoolAxis(order_);
+  auto* percent = new QValueAxis;
+  percent->setRange(0, 100);
+  percent->setLabelFormat("%d%%");
+  percent->setTitleText(QStringLiteral("Πιθανότητα"));
+  chanceChart_->addAxis(chanceSchools, Qt::AlignBottom);
+  chanceChart_->addAxis(percent, Qt::AlignLeft);
+  chanceSeries->attachAxis(chanceSchools);
+  chanceSeries->attachAxis(percent);
+
+  QChartView* baseView = NewView(baseChart, 420);
+  QChartView* chanceView = NewView(chanceChart_, 320);
+  baseView->setObjectName("BasesView");
+  chanceView->setObjectName("ChanceView");
+  auto report = [this](const QString& line) { status_->setText(line); };
+  connect(bases_, &QBoxPlotSeries::hovered, this, [this](bool on, QBoxSet* set) {
+    if (on) ShowSchool(column_[static_cast<size_t>(set->label().toInt() - 1)]);
+  });
+  connect(chances_, &QBarSet::hovered, this, [this](bool on, int k) {
+    if (on) ShowSchool(k);
+  });
+
+  score_->setObjectName("ScoreBox");
+  score_->setRange(years::MinScore, years::MaxScore);
+  score_->setValue(score);
+  auto* exportCsv = new QPushButton(QStringLiteral("Εξαγωγή CSV…"));
+  exportCsv->setObjectName("ExportCsvButton");
+  auto* top = new QHBoxLayout;
+  top->addWidget(new QLabel(QStringLiteral("Βαθμολογία:")));
+  top->addWidget(score_);
+  top->addStretch();
+  top->addWidget(exportCsv);
+  auto* outer = new QVBoxLayout(this);
+  outer->addLayout(top);
+  outer->addWidget(baseView, 4);
+  outer->addWidget(AddSaveActions(baseView, QStringLiteral("bases"), report));
+  outer->addWidget(chanceView, 3);
+  outer->addWidget(AddSaveActions(chanceView, QStringLiteral("chance"), report));
+  outer->addWidget(status_);
+
+  connect(score_, &QSpinBox::valueChanged, this, &YearsWindow::ShowChance);
+  connect(exportCsv, &QPushButton::clicked, this, &YearsWindow::ExportCsv);
+  ShowChance(score);
+  resize(1200, 860);
+}
+
+void YearsWindow::ShowChance(int score) {
+  const auto s = static_cast<uint16_t>(score);
+  for (const years::Chance& c : years::ChanceOf(results_, s))
+    chances_->replace(column_[static_cast<size_t>(c.school - 1)],
+                      100.0 * c.years / results_.Years());
+  chanceChart_->setTitle(
+      QStringLiteral(
+          "Πιθανότητα εισαγωγής της βαθμολογίας %1 ως πρώτης επιλογής (κατά διάμεση βάση)")
+          .arg(score));
+}
+
+void YearsWindow::ShowSchool(int k) {
+  const years::Summary& s = order_[static_cast<size_t>(k)];
+  status_->setText(QStringLiteral("%1: Β=[%2,%3,%4,%5,%6] Πλήρωση=%7% Ελεύθερη=%8/%9 · %10: %11%")
+                       .arg(QString::fromStdString(text::ToUtf8(results_.Name(s.school))))
+                       .arg(s.min)
+                       .arg(s.p10)
+                       .arg(s.median)
+                       .arg(s.p90)
+                       .arg(s.max)
+                       .arg(s.meanFill * 100, 0, 'f', 1)
+                       .arg(s.freeYears)
+                       .arg(results_.Years())
+                       .arg(score_->value())
+                       .arg(chances_->at(k), 0, 'f', 1));
+}
+
+void YearsWindow::ExportCsv() {
+  const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Εξαγωγή CSV"));
+  if (dir.isEmpty()) return;
+  const std::string error = years::Export(results_, dir.toStdString());
+  if (!error.empty()) {
+    const QString text = QString::fromStdString(error);
+    QMessageBox::warning(this, QStringLiteral("Εξαγωγή CSV"), text);
+    status_->setText(text);
+    return;
+  }
+  status_->setText(QStringLiteral("Γράφτηκαν: years.csv, years-summary.csv"));
+}
+
+YearsRun::YearsRun(years::Size size, int32_t n, uint16_t score, QWidget* parent)
+    : QObject(parent),
+      n_(n),
+      score_(score),
+      dialog_(new QProgressDialog(QStringLiteral("Πολλά έτη: %1 έτη…").arg(n),
+                                  QStringLiteral("Ακύρωση"), 0, n, parent)),
+      timer_(new QTimer(this)) {
+  dialog_->setObjectName("YearsProgress");
+  dialog_->setWindowTitle(QStringLiteral("Πολλά έτη"));
+  dialog_->setWindowModality(Qt::NonModal);
+  dialog_->setMinimumDuration(0);
+  dialog_->show();
+  connect(dialog_, &QProgressDialog::canceled, this, &YearsRun::Cancel);
+  connect(timer_, &QTimer::timeout, this, [this] {
+    if (!cancelled_ && dialog_) dialog_->setValue(std::min(done_.load(), n_ - 1));
+  });
+  connect(&watcher_, &QFutureWatcherBase::finished, this, &YearsRun::Finished);
+  timer_->start(50);
+  const years::Hooks hooks{[this](int32_t done, int32_t) { done_ = done; }, stop_.get_token()};
+  watcher_.setFuture(QtConcurrent::run([size, n, hooks] { return years::Run(size, n, hooks); }));
+}
+
+YearsRun::~YearsRun() {
+  stop_.request_stop();
+  watcher_.waitForFinished();
+  delete dialog_;
+}
+
+QProgressDialog* YearsRun::Dialog() const {
+  return dialog_.data();
+}
+
+void YearsRun::Cancel() {
+  cancelled_ = true;
+  stop_.request_stop();
+  if (dialog_) dialog_->hide();
+}
+
+void YearsRun::Finished() {
+  timer_->stop();
+  if (dialog_) dialog_->hide();
+  std::optional<years::Results> results = watcher_.result();
+  YearsWindow* shown = nullptr;
+  if (!cancelled_ && results) {
+    shown = new YearsWindow(std::move(*results), score_, qobject_cast<QWidget*>(parent()));
+    shown->show();
+  }
+  emit Done(shown);
+  deleteLater();
+}
+
+QAction* AddYearsAction(TForm1& form, QMenu* menu) {
+  QAction* action = menu->addAction(QStringLiteral("Πολλά έτη…"));
+  action->setObjectName("YearsAction");
+  action->setShortcut(Qt::Key_F6);
+  QObject::connect(action, &QAction::triggered, &form, [&form, action] {
+    bool ok = false;
+    const int n =
+        QInputDialog::getInt(&form, QStringLiteral("Πολλά έτη"), QStringLiteral("Αριθμός ετών:"),
+                             kDefaultYears, 1, years::MaxYears, 1, &ok);
+    if (!ok) return;
+    const years::Size size{form.Value(Spin::TotStud), form.Value(Spin::TotCh)};
+    action->setEnabled(false);  // one run at a time
+    auto* run = new YearsRun(size, n, SelectedScore(form), &form);
+    QObject::connect(run, &YearsRun::Done, action, [action] { action->setEnabled(true); });
+  });
+  return action;
+}
+
+}  // namespace ui
