@@ -210,6 +210,7 @@ const ActionSpec kActions[] = {
        const years::Size size{s.h.Value(Spin::TotStud), s.h.Value(Spin::TotCh)};
        s.years = years::Run(size, a.value, TerminalProgress());
        s.yearsPane = years::YearsLines(*s.years, years::ByMedian(years::Summarise(*s.years)));
+       s.chancePane.clear();  // it was of the years before
      },
      "years 1..N of automatic runs at the boxes' size, each school's base over them (pane years)"},
     {"chance",

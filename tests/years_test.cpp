@@ -192,6 +192,9 @@ TEST(Years, CommandLine) {
   EXPECT_NE(r.out.find("==> chance <==\nΒΑΘΜΟΛΟΓΙΑ: 1500, 3 έτη, 5000 μαθητές, 10 επιλογές\n"),
             std::string::npos);
   EXPECT_EQ(r.out.find("==> sorted <=="), std::string::npos);
+  EXPECT_EQ(
+      Cli({"--students", "5000", "years=1", "chance=1500", "years=1", "--pane", "chance"}).out,
+      "");  // a chance belongs to the years it was taken over
 
   // A years run leaves the window's own runs where they were.
   const std::vector<std::string> plain{"--students", "5000", "--choices", "10",

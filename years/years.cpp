@@ -40,8 +40,7 @@ Results::Results(Size size, int32_t years, int32_t schools)
 
 namespace {
 
-// One worker: its own engine, reused for every year it takes. A worker per year would back a
-// fresh set of tables each time; one per thread keeps the memory at one population per thread.
+// What the workers of one run share: the next year to take, the count done, the results.
 struct Shared {
   Size size;
   int32_t n;
@@ -53,6 +52,8 @@ struct Shared {
   std::exception_ptr failure{};
 };
 
+// One worker: its own engine, reused for every year it takes. An engine per year would back a
+// fresh set of tables each time; one per worker keeps the memory at one population per worker.
 void Work(Shared& s) try {
   const Hooks& hooks = s.hooks;
   core::Engine engine(s.engineThreads, false);
@@ -87,6 +88,18 @@ int32_t Cores() {
   return std::max(1, static_cast<int32_t>(std::thread::hardware_concurrency()));
 }
 
+// What one engine's tables come to hold: the rows a population writes, and the 2 MB pages the
+// student and ranking rows round up to.
+uint64_t EngineBytes(Size size) {
+  return static_cast<uint64_t>(size.students + 1) *
+             (sizeof(core::TStudRec) + sizeof(core::TRankRec)) +
+         (uint64_t{8} << 20);
+}
+
+// The engines together stay within this, however many cores the machine has; the cores over
+// that many engines go to the engines' own crews.
+constexpr uint64_t kEnginesBudget = uint64_t{768} << 20;
+
 }  // namespace
 
 std::optional<Results> Run(Size size, int32_t n, const Hooks& hooks, int32_t threads) {
@@ -94,7 +107,8 @@ std::optional<Results> Run(Size size, int32_t n, const Hooks& hooks, int32_t thr
       size.choices < 1 || size.choices > core::MaxCh)
     throw std::invalid_argument("years::Run: size or number of years out of range");
   const int32_t all = threads > 0 ? threads : Cores();
-  const int32_t workers = std::min(all, n);
+  const auto fit = static_cast<int32_t>(std::max<uint64_t>(1, kEnginesBudget / EngineBytes(size)));
+  const int32_t workers = std::min({all, n, fit});
   Results out(size, n, core::GenSch);
   Shared shared{size, n, all / workers, hooks, out};
   {

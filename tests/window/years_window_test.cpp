@@ -74,7 +74,7 @@ class YearsWindowTest : public QObject {
     w->ScoreBox()->setValue(1100);  // a typed score redraws the chances
     CheckCharts(*w, expected, 1100);
     emit w->Chances()->hovered(true, 0);  // pointing at a column names its school
-    const years::Summary& first = years::ByMedian(years::Summarise(expected)).front();
+    const years::Summary first = years::ByMedian(years::Summarise(expected)).front();
     QCOMPARE(w->findChild<QLabel*>("YearsStatus")->text().section(':', 0, 0),
              QString("ΣΧΟΛΗ No.%1").arg(first.school, 4, 10, QChar('0')));
     QVERIFY(w->findChild<QPushButton*>("SavePNGButton"));
