@@ -106,7 +106,7 @@ class YearsWindowTest : public QObject {
     f.AutoRunBtnClick();
     auto* action = f.findChild<QAction*>("YearsAction");
     QVERIFY(action);
-    QCOMPARE(action->text(), QString("Πολλά έτη…"));
+    QCOMPARE(action->text(), QString("Πολλά έ&τη…"));
     QCOMPARE(action->shortcut(), QKeySequence(Qt::Key_F6));
     int asked = 0;
     QTimer::singleShot(0, [&] {

@@ -153,12 +153,12 @@ void TForm1::BuildMenus() {
   FileMenu = MenuBar->addMenu(Text("&Αρχείο"_gr));
   AnalysisMenu = MenuBar->addMenu(Text("Ανάλυ&ση"_gr));
   HelpMenu = MenuBar->addMenu(Text("&Βοήθεια"_gr));
-  AddYearsAction(*this, AnalysisMenu);
   QAction* quit = FileMenu->addAction(Text("Έ&ξοδος"_gr), this, &QWidget::close);
   quit->setObjectName("QuitAction");
   quit->setShortcut(QKeySequence::Quit);
   quit->setMenuRole(QAction::QuitRole);
   new Analysis(*this, AnalysisMenu, HelpMenu, StatusBar);
+  AddYearsAction(*this, AnalysisMenu);
 }
 
 // Run buttons and progress along the top; log and sorted list on the left; parameters and

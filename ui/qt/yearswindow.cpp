@@ -88,6 +88,11 @@ YearsWindow::YearsWindow(years::Results results, uint16_t score, QWidget* parent
   setObjectName("YearsWindow");
   status_->setObjectName("YearsStatus");
   setAttribute(Qt::WA_DeleteOnClose);
+  auto* close = new QAction(this);  // as the other analysis windows close
+  close->setShortcuts({QKeySequence::Close, QKeySequence(Qt::Key_Escape)});
+  close->setShortcutContext(Qt::WindowShortcut);
+  connect(close, &QAction::triggered, this, &QWidget::close);
+  addAction(close);
   setWindowTitle(QStringLiteral("Πολλά έτη: ") + PopulationText(results_));
 
   uint16_t low = years::MaxScore, high = years::MinScore;
@@ -257,7 +262,8 @@ void YearsRun::Finished() {
 }
 
 QAction* AddYearsAction(TForm1& form, QMenu* menu) {
-  QAction* action = menu->addAction(QStringLiteral("Πολλά έτη…"));
+  menu->addSeparator();
+  QAction* action = menu->addAction(QStringLiteral("Πολλά έ&τη…"));
   action->setObjectName("YearsAction");
   action->setShortcut(Qt::Key_F6);
   QObject::connect(action, &QAction::triggered, &form, [&form, action] {
