@@ -43,7 +43,7 @@ struct Range {
   int32_t lo, hi;
 };
 
-enum class Value { None, Whole, OnOff, Text };
+enum class Value { None, Whole, OnOff, Folder };
 
 struct Action;
 
@@ -99,6 +99,18 @@ years::Hooks TerminalProgress() {
                       << std::flush;
           },
           {}};
+}
+
+std::string FolderOf(const Action& a) {
+  std::string dir = a.arg.substr(a.arg.find('=') + 1);
+  if (dir.empty()) throw BadArg{a.arg + ": missing folder"};
+  return dir;
+}
+
+// The folder of a file action; what went wrong in it is the action's error.
+void InFolder(const Action& a, std::string (ui::RunControl::*act)(const std::string&), Session& s) {
+  if (std::string err = (s.h.Control().*act)(FolderOf(a)); !err.empty())
+    throw BadArg{a.arg + ": " + err};
 }
 
 const ActionSpec kActions[] = {
@@ -225,19 +237,41 @@ const ActionSpec kActions[] = {
        s.chancePane = years::ChanceLines(*s.years, score, years::ChanceOf(*s.years, score));
      },
      "the chance of score S at each school over the years run before (pane chance)"},
+    {"load",
+     "load=DIR",
+     Value::Folder,
+     {},
+     std::nullopt,
+     {},
+     [](Session& s, const Action& a) { InFolder(a, &ui::RunControl::LoadPopulation, s); },
+     "load the population of folder DIR (schools.csv, students.csv), as init would"},
+    {"save",
+     "save=DIR",
+     Value::Folder,
+     {},
+     std::nullopt,
+     {},
+     [](Session& s, const Action& a) { InFolder(a, &ui::RunControl::SavePopulation, s); },
+     "save the population into folder DIR, created when missing"},
     {"export",
      "export=DIR",
-     Value::Text,
+     Value::Folder,
      {},
      std::nullopt,
      {},
      [](Session& s, const Action& a) {
-       if (!s.years) throw BadArg{a.arg + ": nothing to export: no years have been run"};
-       const std::string dir = a.arg.substr(a.arg.find('=') + 1);
-       if (std::string err = years::Export(*s.years, dir); !err.empty())
-         throw BadArg{a.arg + ": " + err};
+       const bool placed = s.h.Control().CanExport();
+       if (!placed && !s.years)
+         throw BadArg{a.arg + ": nothing to export: no placement and no years have been run"};
+       if (placed) InFolder(a, &ui::RunControl::ExportResults, s);
+       if (s.years) {
+         if (std::string err = years::Export(*s.years, FolderOf(a)); !err.empty())
+           throw BadArg{a.arg + ": " + err};
+       }
      },
-     "write the years run's figures to DIR/years.csv and DIR/years-summary.csv"},
+     "write into folder DIR the placement's results (results-schools.csv,\n"
+     "                   results-students.csv) and the years run's figures (years.csv,\n"
+     "                   years-summary.csv), whichever exist"},
 };
 
 std::vector<std::string> Lines(const Session& s, Pane pane) {
@@ -307,8 +341,7 @@ Action ParseAction(const std::string& arg) {
         return {&spec, Whole(arg, val, spec.range), arg};
       case Value::OnOff:
         return {&spec, OnOff(arg, val), arg};
-      case Value::Text:
-        if (val.empty()) throw BadArg{arg + ": missing value"};
+      case Value::Folder:
         return {&spec, 0, arg};
     }
   }
@@ -345,6 +378,7 @@ std::string Usage() {
     if (a.value == Value::Whole) help += ", " + RangeText(a.range);
     u += "  " + head + help + "\n";
   }
+  u += "\nThe files of load, save and export are UTF-8 CSV; a failed one changes nothing.\n";
   return u;
 }
 

@@ -22,6 +22,24 @@ void Engine::Init(int32_t students, int32_t choices, Progress& p) {
   InitSchools(*t_);
 }
 
+void Engine::Adopt(const core::Tables& from) {
+  core::Tables& t = *t_;
+  t.TotStud = from.TotStud;
+  t.TotCh = from.TotCh;
+  t.TotSch = from.TotSch;
+  // Whole records, so that no choice slot of an earlier population survives past a list's end.
+  for (int32_t i = 1; i <= t.TotStud; ++i) {
+    TStudRec& s = t.Stud[i];
+    s = from.Stud[i];
+    s.School = s.ChoiceNo = s.Place = 0;
+    t.Rank[i] = {s.Score, i, 0};
+  }
+  for (uint16_t c = 1; c <= t.TotSch; ++c) {
+    t.Sch[c] = {from.Sch[c].Name, 0, from.Sch[c].Seats, 0, 0, 0};
+    t.SchRank[c] = {0, c};
+  }
+}
+
 void Engine::Sort(Progress& p) {
   t_->IterCount = 0;
   QSortStud(*t_, p, 1, t_->TotStud);

@@ -37,6 +37,11 @@ class Engine {
 
   // A fresh population from the generator, continuing its sequence.
   void Init(int32_t students, int32_t choices, Progress& p);
+  // Takes the population that from holds (TotStud students with names, scores and choice lists
+  // ending at a 0 within TotCh slots; TotSch schools with names and seats) as an
+  // initialisation would leave it: ranking in student order with no links, every placement
+  // field cleared. The generator's state and the engine's own settings stay as they were.
+  void Adopt(const core::Tables& from);
   // Ranks the students by score; a placement's lists are threaded again to match.
   void Sort(Progress& p);
   // Places the ranked students, then sums the seats and admissions.

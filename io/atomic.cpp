@@ -55,6 +55,29 @@ int SyncFolder(const std::string& dir) {
   return err;
 }
 
+// Writes bytes to a new temporary file beside path and flushes it to disk.
+std::string Prepare(const std::string& path, std::string_view bytes, std::string& tmp) {
+  const int fd = CreateTemporary(path, tmp);
+  if (fd < 0) return Failure(path, errno);
+  int err = 0;
+  if (!WriteAll(fd, bytes) || fsync(fd) != 0) err = errno;
+  if (close(fd) != 0 && err == 0) err = errno;
+  if (err == 0) return {};
+  unlink(tmp.c_str());
+  return Failure(path, err);
+}
+
+// Renames the temporary file over path, then flushes the folder.
+std::string Commit(const std::string& path, const std::string& tmp) {
+  if (rename(tmp.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    unlink(tmp.c_str());
+    return Failure(path, err);
+  }
+  const int err = SyncFolder(FolderOf(path));
+  return err == 0 ? std::string() : Failure(path, err);
+}
+
 }  // namespace
 
 std::string MakeFolder(const std::string& dir) {
@@ -67,18 +90,26 @@ std::string MakeFolder(const std::string& dir) {
 
 std::string WriteAtomic(const std::string& path, std::string_view bytes) {
   std::string tmp;
-  const int fd = CreateTemporary(path, tmp);
-  if (fd < 0) return Failure(path, errno);
-  int err = 0;
-  if (!WriteAll(fd, bytes) || fsync(fd) != 0) err = errno;
-  if (close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && rename(tmp.c_str(), path.c_str()) != 0) err = errno;
-  if (err != 0) {
-    unlink(tmp.c_str());
-    return Failure(path, err);
+  if (std::string err = Prepare(path, bytes, tmp); !err.empty()) return err;
+  return Commit(path, tmp);
+}
+
+std::string WriteAtomic(const std::vector<FileText>& files) {
+  std::vector<std::string> tmps;
+  std::string err;
+  for (const FileText& f : files) {
+    if (!(err = Prepare(f.path, f.bytes, tmps.emplace_back())).empty()) {
+      tmps.pop_back();
+      break;
+    }
   }
-  err = SyncFolder(FolderOf(path));
-  return err == 0 ? std::string() : Failure(path, err);
+  for (std::size_t i = 0; i < tmps.size(); ++i) {
+    if (err.empty())
+      err = Commit(files[i].path, tmps[i]);
+    else
+      unlink(tmps[i].c_str());
+  }
+  return err;
 }
 
 }  // namespace io

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace io {
 
@@ -13,5 +14,13 @@ std::string MakeFolder(const std::string& dir);
 // old file or the new one and never part of one. Empty on success, else "PATH: reason"; on a
 // failure the old file is untouched and no temporary file is left behind.
 std::string WriteAtomic(const std::string& path, std::string_view bytes);
+
+struct FileText {
+  std::string path;
+  std::string bytes;
+};
+// Several files that belong together, each replaced as WriteAtomic does; every temporary file is
+// complete before the first rename, so a failure to write any of them changes none.
+std::string WriteAtomic(const std::vector<FileText>& files);
 
 }  // namespace io

@@ -59,6 +59,10 @@ void RunControl::InitBtnClick() {
   t.TotCh = choices;
   InitData();
   rep_.AddReport("Η Αρχικοποίηση Ολοκληρώθηκε!"_gr, t.Verbose);
+  AfterInit();
+}
+
+void RunControl::AfterInit() {
   ui_.SetMaximum(Spin::Sch, engine_.Schools());
   Apply(ui_, kAfterInit);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "core/engine.h"
 #include "report/reporter.h"
@@ -65,6 +66,14 @@ class RunControl {
   void ExecBtnClick();
   void AutoRunBtnClick();
 
+  // The file menu: each returns empty, or the one message of what went wrong, which then
+  // changed nothing. A load acts as the initialisation does on the controls.
+  std::string LoadPopulation(const std::string& dir);
+  std::string SavePopulation(const std::string& dir);
+  std::string ExportResults(const std::string& dir);
+  bool CanSave() const { return engine_.Tables().TotStud > 0; }
+  bool CanExport() const { return engine_.Placed(); }
+
   void TotStudSpinChange();
   void TotChSpinChange();
   void SIDspinChange() { ShowStudent(); }
@@ -75,6 +84,7 @@ class RunControl {
 
  private:
   void InitData();
+  void AfterInit();
   void ReportSortedSch(bool flag);
   void ShowStudent();
   void ShowSchool();

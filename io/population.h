@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/engine.h"
+#include "core/tables.h"
+
+namespace io {
+
+inline constexpr std::string_view kSchoolsFile = "schools.csv";
+inline constexpr std::string_view kStudentsFile = "students.csv";
+inline constexpr std::string_view kSchoolResultsFile = "results-schools.csv";
+inline constexpr std::string_view kStudentResultsFile = "results-students.csv";
+
+// Bytes on demand: fills buf with up to n bytes and returns how many, 0 at the end, or -1 with
+// errno set.
+using Source = std::function<std::ptrdiff_t(char* buf, std::size_t n)>;
+Source FromBytes(std::string_view bytes);
+
+// Reads a population into fresh, zero-filled tables: school names and seats, then students'
+// names, scores and lists, and TotSch, TotStud and TotCh (one more than the longest list, the
+// slot of the end marker). Empty on success; else the first fault, "NAME:LINE:COLUMN: what is
+// wrong" with the name given and the cell's number in its row, and t is to be thrown away.
+std::string ReadPopulation(const Source& schools, const std::string& schoolsName,
+                           const Source& students, const std::string& studentsName,
+                           core::Tables& t);
+
+// The population in folder dir becomes the engine's, as an initialisation would leave it. It is
+// read into tables of its own first, so that on a fault the engine keeps what it had.
+std::string LoadPopulation(const std::string& dir, core::Engine& engine);
+
+std::string SchoolsCsv(const core::Tables& t);
+std::string StudentsCsv(const core::Tables& t);
+std::string SchoolResultsCsv(const core::Engine& e);
+std::string StudentResultsCsv(const core::Tables& t);
+
+// The population's two files, or the placement's two, into dir, which is created when missing.
+// Empty on success, else what failed.
+std::string SavePopulation(const std::string& dir, const core::Tables& t);
+std::string ExportResults(const std::string& dir, const core::Engine& e);
+
+}  // namespace io

@@ -1,0 +1,391 @@
+#include <csv.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <utility>
+
+#include "io/population.h"
+#include "text/cp1253.h"
+
+namespace io {
+namespace {
+
+// No cell of a valid file comes near this; a longer one is refused rather than buffered.
+constexpr std::size_t kMaxCell = 64 * 1024;
+constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+void* BoundedRealloc(void* p, std::size_t n) {
+  return n > kMaxCell ? nullptr : std::realloc(p, n);
+}
+// Blanks belong to the cell, as RFC 4180 has it.
+int NoBlanks(unsigned char) {
+  return 0;
+}
+
+// A plain decimal: digits only. False for anything else; beyond 32 bits it reads as UINT32_MAX.
+bool Decimal(std::string_view s, uint32_t& v) {
+  if (s.empty() || s.size() > 12) {
+    v = UINT32_MAX;
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+  }
+  uint64_t n = 0;
+  for (const char c : s) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + static_cast<uint64_t>(c - '0');
+  }
+  v = n > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(n);
+  return true;
+}
+
+// The Windows-1253 text of a UTF-8 name of at most limit characters; empty, or the fault.
+std::string Name(std::string_view utf8, int limit, std::string& out) {
+  out.clear();
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    const int more = b < 0x80             ? 0
+                     : (b & 0xE0) == 0xC0 ? 1
+                     : (b & 0xF0) == 0xE0 ? 2
+                     : (b & 0xF8) == 0xF0 ? 3
+                                          : -1;
+    if (more < 0 || i + static_cast<std::size_t>(more) >= utf8.size()) return "not valid UTF-8";
+    char32_t cp = more == 0 ? b : b & (0x3F >> more);
+    for (int k = 1; k <= more; ++k) {
+      const auto c = static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]);
+      if ((c & 0xC0) != 0x80) return "not valid UTF-8";
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kLeast[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+      return "not valid UTF-8";
+    i += static_cast<std::size_t>(more) + 1;
+    // A line break or another control character would break the panes' lines.
+    if (cp < 0x20 || cp == 0x7F) return "a control character";
+    const int byte = text::ToCp1253(cp);
+    if (byte < 0) {
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(cp));
+      return std::string(hex) + " is not in the Windows-1253 code page";
+    }
+    if (static_cast<int>(out.size()) == limit)
+      return "longer than " + std::to_string(limit) + " characters";
+    out += static_cast<char>(byte);
+  }
+  return {};
+}
+
+// One CSV file as libcsv splits it, cell by cell; the first fault stops it. Rows are counted as
+// lines: a valid file has no line break inside a cell.
+class Sheet {
+ public:
+  explicit Sheet(const std::string& name) : name_(name) {}
+  virtual ~Sheet() = default;
+
+  std::string Read(const Source& in);
+
+ protected:
+  // The cell numbered col_ of the row on line line_.
+  virtual void Cell(std::string_view text) = 0;
+  // After the last of the col_ cells of a row.
+  virtual void EndRow() = 0;
+  // After the last row; line_ is the line after it.
+  virtual void EndFile() = 0;
+
+  void Fail(int32_t col, const std::string& what) {
+    if (error_.empty())
+      error_ = name_ + ":" + std::to_string(line_) + ":" + std::to_string(col) + ": " + what;
+  }
+  bool Failed() const { return !error_.empty(); }
+
+  int32_t line_ = 1;
+  int32_t col_ = 0;
+
+ private:
+  static void OnCell(void* s, std::size_t len, void* self);
+  static void OnRow(int c, void* self);
+
+  const std::string& name_;
+  std::string error_;
+  bool afterCr_ = false;
+};
+
+void Sheet::OnCell(void* s, std::size_t len, void* self) {
+  auto& sheet = *static_cast<Sheet*>(self);
+  if (sheet.Failed()) return;
+  ++sheet.col_;
+  sheet.Cell({static_cast<const char*>(s), s ? len : 0});
+}
+
+// Every line end reaches here; the LF of a CRLF comes as a row of its own with no cells.
+void Sheet::OnRow(int c, void* self) {
+  auto& sheet = *static_cast<Sheet*>(self);
+  if (sheet.Failed()) return;
+  const bool afterCr = std::exchange(sheet.afterCr_, c == '\r');
+  if (sheet.col_ == 0) {
+    if (c == '\n' && afterCr) return;
+    sheet.Fail(1, "an empty line");
+    return;
+  }
+  sheet.EndRow();
+  ++sheet.line_;
+  sheet.col_ = 0;
+}
+
+std::string Sheet::Read(const Source& in) {
+  csv_parser p;
+  if (csv_init(&p, CSV_STRICT | CSV_REPALL_NL | CSV_STRICT_FINI) != 0) {
+    Fail(1, "out of memory");
+    return error_;
+  }
+  const std::unique_ptr<csv_parser, void (*)(csv_parser*)> freed(&p, csv_free);
+  csv_set_space_func(&p, NoBlanks);
+  csv_set_realloc_func(&p, BoundedRealloc);
+  auto refused = [&] {
+    Fail(col_ + 1, csv_error(&p) == CSV_EPARSE
+                       ? "a quote inside a cell that is not quoted, or after a closing quote"
+                       : "a cell longer than " + std::to_string(kMaxCell) + " bytes");
+  };
+  std::unique_ptr<char[]> buf(new char[kChunk]);
+  bool first = true;
+  while (!Failed()) {
+    const std::ptrdiff_t n = in(buf.get(), kChunk);
+    if (n < 0) {
+      Fail(col_ + 1, std::string("cannot read: ") + std::strerror(errno));
+      break;
+    }
+    if (n == 0) {
+      if (csv_fini(&p, OnCell, OnRow, this) != 0 && !Failed())
+        Fail(col_ + 1, "a quote that is not closed");
+      if (!Failed()) EndFile();
+      break;
+    }
+    std::string_view chunk(buf.get(), static_cast<std::size_t>(n));
+    if (std::exchange(first, false) && chunk.starts_with(kBom)) chunk.remove_prefix(kBom.size());
+    if (csv_parse(&p, chunk.data(), chunk.size(), OnCell, OnRow, this) != chunk.size() && !Failed())
+      refused();
+  }
+  return error_;
+}
+
+std::string OutOfRange(std::string_view what, uint32_t lo, uint32_t hi) {
+  return std::string(what) + ": out of range " + std::to_string(lo) + ".." + std::to_string(hi);
+}
+
+class SchoolSheet final : public Sheet {
+ public:
+  SchoolSheet(const std::string& name, core::Tables& t) : Sheet(name), t_(t) {}
+  int32_t Schools() const { return k_; }
+
+ private:
+  static constexpr std::string_view kHeader[] = {"school", "name", "seats"};
+  static constexpr std::string_view kHeaderText = "the header must be school,name,seats";
+
+  void Cell(std::string_view s) override {
+    if (line_ == 1) {
+      if (col_ > 3 || s != kHeader[col_ - 1]) Fail(col_, std::string(kHeaderText));
+      return;
+    }
+    uint32_t v = 0;
+    switch (col_) {
+      case 1:
+        if (!Decimal(s, v)) return Fail(1, "school: not a whole number");
+        if (v != static_cast<uint32_t>(k_) + 1)
+          return Fail(1, "expected the row of school " + std::to_string(k_ + 1));
+        if (v > core::MaxSch)
+          return Fail(1, "more than " + std::to_string(core::MaxSch) + " schools");
+        ++k_;
+        return;
+      case 2:
+        if (std::string why = Name(s, 40, buf_); !why.empty()) return Fail(2, "name: " + why);
+        t_.Sch[k_].Name.assign(buf_);
+        return;
+      case 3:
+        if (!Decimal(s, v)) return Fail(3, "seats: not a whole number");
+        if (v > UINT16_MAX) return Fail(3, OutOfRange("seats", 0, UINT16_MAX));
+        t_.Sch[k_].Seats = static_cast<uint16_t>(v);
+        return;
+      default:
+        return Fail(col_, "more than 3 cells");
+    }
+  }
+  void EndRow() override {
+    if (col_ < 3)
+      Fail(col_ + 1, line_ == 1 ? std::string(kHeaderText) : std::string("fewer than 3 cells"));
+  }
+  void EndFile() override {
+    if (line_ == 1) return Fail(1, std::string(kHeaderText));
+    if (k_ == 0) Fail(1, "no schools");
+  }
+
+  core::Tables& t_;
+  int32_t k_ = 0;
+  std::string buf_;
+};
+
+class StudentSheet final : public Sheet {
+ public:
+  StudentSheet(const std::string& name, core::Tables& t, int32_t schools)
+      : Sheet(name), t_(t), k_(schools) {}
+  int32_t Students() const { return n_; }
+  int32_t Longest() const { return longest_; }
+
+ private:
+  static constexpr std::string_view kHeader[] = {"student", "name", "score"};
+  static constexpr std::string_view kHeaderText =
+      "the header must be student,name,score,choice1,...,choiceM";
+  static constexpr int32_t kMaxChoices = core::MaxCh - 1;  // a slot stays for the end marker
+
+  void Cell(std::string_view s) override {
+    if (line_ == 1) return Header(s);
+    uint32_t v = 0;
+    switch (col_) {
+      case 1:
+        if (!Decimal(s, v)) return Fail(1, "student: not a whole number");
+        if (v != static_cast<uint32_t>(n_) + 1)
+          return Fail(1, "expected the row of student " + std::to_string(n_ + 1));
+        if (v > core::MaxStud)
+          return Fail(1, "more than " + std::to_string(core::MaxStud) + " students");
+        ++n_;
+        length_ = 0;
+        return;
+      case 2:
+        if (std::string why = Name(s, 30, buf_); !why.empty()) return Fail(2, "name: " + why);
+        t_.Stud[n_].Name.assign(buf_);
+        return;
+      case 3:
+        if (!Decimal(s, v)) return Fail(3, "score: not a whole number");
+        if (v < 1 || v > UINT16_MAX) return Fail(3, OutOfRange("score", 1, UINT16_MAX));
+        t_.Stud[n_].Score = static_cast<uint16_t>(v);
+        return;
+      default:
+        if (col_ > 3 + m_) return Fail(col_, "more than " + std::to_string(3 + m_) + " cells");
+        Choice(s);
+    }
+  }
+
+  void Choice(std::string_view s) {
+    const int32_t j = col_ - 3;
+    if (s.empty()) return;
+    if (length_ != j - 1) return Fail(col_, "a choice after an empty cell");
+    uint32_t c = 0;
+    if (!Decimal(s, c)) return Fail(col_, "choice" + std::to_string(j) + ": not a whole number");
+    if (c < 1 || c > static_cast<uint32_t>(k_))
+      return Fail(col_, OutOfRange("choice" + std::to_string(j), 1, static_cast<uint32_t>(k_)));
+    // A school's count is 16 bits: it can never pass the number of students who name it.
+    if (lastRow_[c] != n_) {
+      lastRow_[c] = n_;
+      if (++naming_[c] > UINT16_MAX)
+        return Fail(col_, "school " + std::to_string(c) + " is named by more than " +
+                              std::to_string(UINT16_MAX) + " students");
+    }
+    t_.Stud[n_].Choice[j] = static_cast<uint16_t>(c);
+    length_ = j;
+    if (j > longest_) longest_ = j;
+  }
+
+  void Header(std::string_view s) {
+    if (col_ <= 3) {
+      if (s != kHeader[col_ - 1]) Fail(col_, std::string(kHeaderText));
+      return;
+    }
+    if (col_ - 3 > kMaxChoices)
+      return Fail(col_, "more than " + std::to_string(kMaxChoices) + " choices");
+    if (s != "choice" + std::to_string(col_ - 3)) return Fail(col_, std::string(kHeaderText));
+    m_ = col_ - 3;
+  }
+
+  void EndRow() override {
+    if (col_ < 3 + m_ || col_ < 3)
+      Fail(col_ + 1, line_ == 1 ? std::string(kHeaderText)
+                                : "fewer than " + std::to_string(3 + m_) + " cells");
+  }
+  void EndFile() override {
+    if (line_ == 1) return Fail(1, std::string(kHeaderText));
+    if (n_ == 0) Fail(1, "no students");
+  }
+
+  core::Tables& t_;
+  const int32_t k_;
+  int32_t m_ = 0;  // choice columns
+  int32_t n_ = 0;
+  int32_t length_ = 0;  // of the current row's list
+  int32_t longest_ = 0;
+  std::string buf_;
+  std::array<int32_t, core::MaxSch + 1> lastRow_{};  // the latest student naming each school
+  std::array<int32_t, core::MaxSch + 1> naming_{};   // students naming each school
+};
+
+class File {
+ public:
+  explicit File(const std::string& path)
+      : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)), err_(fd_ < 0 ? errno : 0) {}
+  ~File() {
+    if (fd_ >= 0) close(fd_);
+  }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // Why it did not open; 0 when it did.
+  int Error() const { return err_; }
+  Source Bytes() const {
+    return [fd = fd_](char* buf, std::size_t n) -> std::ptrdiff_t {
+      for (;;) {
+        const ssize_t got = read(fd, buf, n);
+        if (got >= 0 || errno != EINTR) return got;
+      }
+    };
+  }
+
+ private:
+  int fd_;
+  int err_;
+};
+
+}  // namespace
+
+Source FromBytes(std::string_view bytes) {
+  return [bytes](char* buf, std::size_t n) mutable -> std::ptrdiff_t {
+    n = std::min(n, bytes.size());
+    std::memcpy(buf, bytes.data(), n);
+    bytes.remove_prefix(n);
+    return static_cast<std::ptrdiff_t>(n);
+  };
+}
+
+std::string ReadPopulation(const Source& schools, const std::string& schoolsName,
+                           const Source& students, const std::string& studentsName,
+                           core::Tables& t) {
+  SchoolSheet sch(schoolsName, t);
+  if (std::string err = sch.Read(schools); !err.empty()) return err;
+  StudentSheet stud(studentsName, t, sch.Schools());
+  if (std::string err = stud.Read(students); !err.empty()) return err;
+  t.TotSch = sch.Schools();
+  t.TotStud = stud.Students();
+  t.TotCh = stud.Longest() + 1;
+  return {};
+}
+
+std::string LoadPopulation(const std::string& dir, core::Engine& engine) {
+  const std::string names[] = {(std::filesystem::path(dir) / kSchoolsFile).string(),
+                               (std::filesystem::path(dir) / kStudentsFile).string()};
+  const File schools(names[0]), students(names[1]);
+  for (int k = 0; k < 2; ++k) {
+    const File& f = k == 0 ? schools : students;
+    if (f.Error() != 0) return names[k] + ":1:1: cannot open: " + std::strerror(f.Error());
+  }
+  const core::TablesPtr fresh = core::Tables::Create();
+  if (std::string err =
+          ReadPopulation(schools.Bytes(), names[0], students.Bytes(), names[1], *fresh);
+      !err.empty())
+    return err;
+  engine.Adopt(*fresh);
+  return {};
+}
+
+}  // namespace io

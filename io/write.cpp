@@ -1,0 +1,108 @@
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "io/atomic.h"
+#include "io/csv.h"
+#include "io/population.h"
+#include "text/cp1253.h"
+
+namespace io {
+namespace {
+
+int32_t ListLength(const core::TStudRec& s) {
+  int32_t j = 0;
+  while (j < core::MaxCh && s.Choice[j + 1] != 0) ++j;
+  return j;
+}
+
+std::string In(const std::string& dir, std::string_view file) {
+  return (std::filesystem::path(dir) / file).string();
+}
+
+std::string WriteAll(const std::string& dir, std::vector<FileText> files) {
+  if (std::string err = MakeFolder(dir); !err.empty()) return err;
+  return WriteAtomic(files);
+}
+
+}  // namespace
+
+std::string SchoolsCsv(const core::Tables& t) {
+  CsvWriter w;
+  w.Field("school").Field("name").Field("seats").EndRow();
+  for (int32_t c = 1; c <= t.TotSch; ++c) {
+    const core::TSchRec& s = t.Sch[c];
+    w.Field(c).Field(text::ToUtf8(s.Name.view())).Field(s.Seats).EndRow();
+  }
+  return w.Take();
+}
+
+std::string StudentsCsv(const core::Tables& t) {
+  int32_t m = 0;
+  for (int32_t i = 1; i <= t.TotStud; ++i) m = std::max(m, ListLength(t.Stud[i]));
+  CsvWriter w;
+  // Digits of a choice, a comma, and a little for the rest of the row.
+  w.Reserve(static_cast<std::size_t>(t.TotStud) * static_cast<std::size_t>(4 * m + 32));
+  w.Field("student").Field("name").Field("score");
+  for (int32_t j = 1; j <= m; ++j) w.Field("choice" + std::to_string(j));
+  w.EndRow();
+  for (int32_t i = 1; i <= t.TotStud; ++i) {
+    const core::TStudRec& s = t.Stud[i];
+    w.Field(i).Field(text::ToUtf8(s.Name.view())).Field(s.Score);
+    const int32_t n = ListLength(s);
+    for (int32_t j = 1; j <= n; ++j) w.Field(s.Choice[j]);
+    for (int32_t j = n; j < m; ++j) w.Skip();
+    w.EndRow();
+  }
+  return w.Take();
+}
+
+std::string SchoolResultsCsv(const core::Engine& e) {
+  const core::Tables& t = e.Tables();
+  std::vector<int32_t> rank(static_cast<std::size_t>(t.TotSch) + 1);
+  int32_t k = 0;
+  for (const uint16_t c : e.SchoolsByBase()) rank[c] = ++k;
+  CsvWriter w;
+  for (const char* h :
+       {"school", "name", "seats", "admitted", "base", "top", "last_student", "rank"})
+    w.Field(h);
+  w.EndRow();
+  for (const core::SchoolFigures& f : e.SchoolTable()) {
+    w.Field(f.school).Field(text::ToUtf8(t.Sch[f.school].Name.view())).Field(f.seats);
+    w.Field(f.admitted).Field(f.base).Field(f.top);
+    if (f.last > 0)
+      w.Field(f.last);
+    else
+      w.Skip();
+    w.Field(rank[f.school]).EndRow();
+  }
+  return w.Take();
+}
+
+std::string StudentResultsCsv(const core::Tables& t) {
+  CsvWriter w;
+  for (const char* h : {"student", "name", "score", "school", "choice_no", "place"}) w.Field(h);
+  w.EndRow();
+  for (int32_t i = 1; i <= t.TotStud; ++i) {
+    const core::TStudRec& s = t.Stud[i];
+    w.Field(i).Field(text::ToUtf8(s.Name.view())).Field(s.Score);
+    if (s.School > 0)
+      w.Field(s.School).Field(s.ChoiceNo).Field(s.Place);
+    else
+      w.Skip().Skip().Skip();
+    w.EndRow();
+  }
+  return w.Take();
+}
+
+std::string SavePopulation(const std::string& dir, const core::Tables& t) {
+  return WriteAll(
+      dir, {{In(dir, kSchoolsFile), SchoolsCsv(t)}, {In(dir, kStudentsFile), StudentsCsv(t)}});
+}
+
+std::string ExportResults(const std::string& dir, const core::Engine& e) {
+  return WriteAll(dir, {{In(dir, kSchoolResultsFile), SchoolResultsCsv(e)},
+                        {In(dir, kStudentResultsFile), StudentResultsCsv(e.Tables())}});
+}
+
+}  // namespace io
