@@ -57,6 +57,9 @@ int SyncFolder(const std::string& dir) {
 
 // Writes bytes to a new temporary file beside path and flushes it to disk.
 std::string Prepare(const std::string& path, std::string_view bytes, std::string& tmp) {
+  // A folder in the way would fail only at the rename, after other files may have been replaced.
+  if (struct stat st{}; stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    return Failure(path, EISDIR);
   const int fd = CreateTemporary(path, tmp);
   if (fd < 0) return Failure(path, errno);
   int err = 0;

@@ -17,6 +17,7 @@
 
 #include "text/cp1253.h"
 #include "ui/qt/analysis.h"
+#include "ui/qt/filemenu.h"
 #include "ui/qt/spinbox.h"
 #include "ui/qt/yearswindow.h"
 
@@ -157,6 +158,7 @@ void TForm1::BuildMenus() {
   quit->setObjectName("QuitAction");
   quit->setShortcut(QKeySequence::Quit);
   quit->setMenuRole(QAction::QuitRole);
+  new FileActions(*this, FileMenu, quit);
   new Analysis(*this, AnalysisMenu, HelpMenu, StatusBar);
   AddYearsAction(*this, AnalysisMenu);
 }
@@ -236,6 +238,12 @@ void TForm1::Handle(F&& handler) {
     Flush();
     emit StateChanged();
   }
+}
+
+std::string TForm1::Handled(const std::function<std::string()>& handler) {
+  std::string result;
+  Handle([&] { result = handler(); });
+  return result;
 }
 
 void TForm1::Flush() {

@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QWidget>
 #include <array>
+#include <functional>
+#include <string>
 
 #include "ui/control.h"
 
@@ -27,6 +29,8 @@ class TForm1 final : public QWidget, public Controls {
   explicit TForm1(QWidget* parent = nullptr);
 
   RunControl& Control() { return control_; }
+  // Runs a handler that reports a fault as its result, as the window runs its own handlers.
+  std::string Handled(const std::function<std::string()>& handler);
 
   int32_t Value(Spin spin) const override;
   void SetValue(Spin spin, int32_t v) override;

@@ -1,0 +1,358 @@
+#include "io/population.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "audit/audit.h"
+#include "cli_run.h"
+#include "fixture.h"
+#include "text/cp1253.h"
+#include "ui/headless.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_fixture::Utf8;
+using ui::Ctl;
+using ui::Pane;
+using ui::Spin;
+
+struct Folder {
+  fs::path dir =
+      fs::temp_directory_path() / ("placesim-pop-" + std::to_string(getpid()) + "-" +
+                                   testing::UnitTest::GetInstance()->current_test_info()->name());
+  Folder() {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  ~Folder() { fs::remove_all(dir); }
+
+  std::string Path(std::string_view name = {}) const { return (dir / name).string(); }
+  std::string Read(std::string_view name) const {
+    std::ifstream in(dir / name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  void Write(std::string_view name, std::string_view bytes) const {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+  }
+};
+
+// Everything a user sees after a run, but the log lines of the initialisation or the load.
+struct Seen {
+  std::vector<std::string> report, sorted, student, school;
+  bool operator==(const Seen&) const = default;
+};
+
+Seen SortPlaceAndLook(ui::Headless& h, int32_t student, int32_t school) {
+  const std::size_t from = h.Lines(Pane::Report).size();
+  h.Control().SortBtnClick();
+  h.Control().ExecBtnClick();
+  h.Select(Spin::SID, student);
+  h.Select(Spin::Sch, school);
+  const auto& log = h.Lines(Pane::Report);
+  return {Utf8({log.begin() + static_cast<std::ptrdiff_t>(from), log.end()}),
+          Utf8(h.Lines(Pane::Sorted)), Utf8(h.Lines(Pane::Student)), Utf8(h.Lines(Pane::School))};
+}
+
+TEST(Population, GeneratedRoundTripPlacesAlikeAndSavesTheSameBytes) {
+  for (const int32_t choices : {10, 30, 100}) {
+    Folder f;
+    ui::Headless made, loaded;
+    made.SetValue(Spin::TotStud, 5000);
+    made.SetValue(Spin::TotCh, choices);
+    made.Control().InitBtnClick();
+    ASSERT_EQ(made.Control().SavePopulation(f.Path()), "");
+    ASSERT_EQ(loaded.Control().LoadPopulation(f.Path()), "");
+    EXPECT_EQ(loaded.Control().Engine().Tables().TotCh, choices);
+    EXPECT_EQ(SortPlaceAndLook(loaded, 4321, 196), SortPlaceAndLook(made, 4321, 196));
+
+    Folder again;
+    ASSERT_EQ(loaded.Control().SavePopulation(again.Path()), "");
+    EXPECT_EQ(again.Read("schools.csv"), f.Read("schools.csv"));
+    EXPECT_EQ(again.Read("students.csv"), f.Read("students.csv"));
+    EXPECT_EQ(audit::Check(loaded.Control().Engine().Tables()).total, 0);
+  }
+}
+
+// Greek, commas, quotes and blanks at the edges survive, and the files come back byte for byte.
+TEST(Population, HandMadeNamesRoundTrip) {
+  const std::string schools =
+      "school,name,seats\n"
+      "1,\"Ιατρική, Αθήνα\",2\n"
+      "2,\" Σχολή \"\"Άλφα\"\" \",0\n"
+      "3,,65535\n";
+  const std::string students =
+      "student,name,score,choice1,choice2,choice3\n"
+      "1,Γιώργος Παπαδόπουλος,1900,3,1,\n"
+      "2,\"O'Brien, \"\"Τζακ\"\"\",65535,2,2,3\n"
+      "3,\" ΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩάέήίό\",1,,,\n";
+  Folder f;
+  f.Write("schools.csv", schools);
+  f.Write("students.csv", students);
+  ui::Headless h;
+  ASSERT_EQ(h.Control().LoadPopulation(f.Path()), "");
+  const core::Tables& t = h.Control().Engine().Tables();
+  EXPECT_EQ(text::ToUtf8(t.Sch[2].Name.view()), " Σχολή \"Άλφα\" ");
+  EXPECT_EQ(t.Stud[3].Name.len, 30);
+  EXPECT_EQ(t.TotCh, 4);
+  Folder out;
+  ASSERT_EQ(h.Control().SavePopulation(out.Path()), "");
+  EXPECT_EQ(out.Read("schools.csv"), schools);
+  EXPECT_EQ(out.Read("students.csv"), students);
+}
+
+TEST(Population, ReadingAcceptsCrlfAndAByteOrderMark) {
+  core::TablesPtr t = core::Tables::Create();
+  EXPECT_EQ(io::ReadPopulation(io::FromBytes("\xEF\xBB\xBFschool,name,seats\r\n1,Α,1\r\n"), "s",
+                               io::FromBytes("student,name,score,choice1\r\n1,Β,5,1"), "p", *t),
+            "");
+  EXPECT_EQ(t->TotSch, 1);
+  EXPECT_EQ(t->TotStud, 1);
+  EXPECT_EQ(t->Stud[1].Choice[1], 1);
+}
+
+struct Broken {
+  std::string schools, students;
+  std::string message;  // after the folder's path and a slash
+};
+
+std::string Rows(int from, int to, const std::string& tail) {
+  std::string s;
+  for (int i = from; i <= to; ++i) s += std::to_string(i) + tail;
+  return s;
+}
+
+// Every fault gives its one message, and the population placed before stays as it was.
+TEST(Population, BrokenFilesNameTheirFaultAndChangeNothing) {
+  const std::string okSchools = "school,name,seats\n1,Α,1\n2,Β,0\n";
+  const std::string okStudents = "student,name,score,choice1,choice2\n1,Γ,1500,1,2\n";
+  std::string choices100 = "student,name,score";
+  for (int j = 1; j <= 100; ++j) choices100 += ",choice" + std::to_string(j);
+  const std::vector<Broken> cases = {
+      {"", okStudents, "schools.csv:1:1: the header must be school,name,seats"},
+      {"school,name\n", okStudents, "schools.csv:1:3: the header must be school,name,seats"},
+      {"school,name,seats,x\n", okStudents,
+       "schools.csv:1:4: the header must be school,name,seats"},
+      {"School,name,seats\n", okStudents, "schools.csv:1:1: the header must be school,name,seats"},
+      {"school,name,seats\n", okStudents, "schools.csv:2:1: no schools"},
+      {"school,name,seats\n1,Α,1\n3,Β,1\n", okStudents,
+       "schools.csv:3:1: expected the row of school 2"},
+      {"school,name,seats\n1,Α,1\n\n2,Β,1\n", okStudents, "schools.csv:3:1: an empty line"},
+      {"school,name,seats\n1,Α\n", okStudents, "schools.csv:2:3: fewer than 3 cells"},
+      {"school,name,seats\n1,Α,1,\n", okStudents, "schools.csv:2:4: more than 3 cells"},
+      {"school,name,seats\n1,Α,-1\n", okStudents, "schools.csv:2:3: seats: not a whole number"},
+      {"school,name,seats\n1,Α, 1\n", okStudents, "schools.csv:2:3: seats: not a whole number"},
+      {"school,name,seats\n1,Α,65536\n", okStudents,
+       "schools.csv:2:3: seats: out of range 0..65535"},
+      {"school,name,seats\nx,Α,1\n", okStudents, "schools.csv:2:1: school: not a whole number"},
+      {"school,name,seats\n1,\"Α,1\n", okStudents, "schools.csv:2:2: a quote that is not closed"},
+      {"school,name,seats\n1,Α\"Β,1\n", okStudents,
+       "schools.csv:2:2: a quote inside a cell that is not quoted, or after a closing quote"},
+      {"school,name,seats\n1,\"Α\"Β,1\n", okStudents,
+       "schools.csv:2:2: a quote inside a cell that is not quoted, or after a closing quote"},
+      {"school,name,seats\n1,12345678901234567890123456789012345678901,1\n", okStudents,
+       "schools.csv:2:2: name: longer than 40 characters"},
+      {"school,name,seats\n1,\"a\nb\",1\n", okStudents,
+       "schools.csv:2:2: name: a control character"},
+      {"school,name,seats\n1,中,1\n", okStudents,
+       "schools.csv:2:2: name: U+4E2D is not in the Windows-1253 code page"},
+      {"school,name,seats\n1,\xC3,1\n", okStudents, "schools.csv:2:2: name: not valid UTF-8"},
+      {"school,name,seats\n1,\xC0\x80,1\n", okStudents, "schools.csv:2:2: name: not valid UTF-8"},
+      {"school,name,seats\n1,\"" + std::string(70000, 'a') + "\",1\n", okStudents,
+       "schools.csv:2:2: a cell longer than 65536 bytes"},
+      {"school,name,seats\n" + Rows(1, 1001, ",Α,1\n"), okStudents,
+       "schools.csv:1002:1: more than 1000 schools"},
+      {okSchools, "",
+       "students.csv:1:1: the header must be student,name,score,choice1,...,choiceM"},
+      {okSchools, "student,name,score,choice2\n",
+       "students.csv:1:4: the header must be student,name,score,choice1,...,choiceM"},
+      {okSchools, choices100 + "\n", "students.csv:1:103: more than 99 choices"},
+      {okSchools, "student,name,score\n", "students.csv:2:1: no students"},
+      {okSchools, okStudents + "3,Δ,1500,1,2\n", "students.csv:3:1: expected the row of student 2"},
+      {okSchools, okStudents + "2,Δ,1500,1\n", "students.csv:3:5: fewer than 5 cells"},
+      {okSchools, okStudents + "2,Δ,1500,1,2,1\n", "students.csv:3:6: more than 5 cells"},
+      {okSchools, okStudents + "2,Δ,1500,,2\n", "students.csv:3:5: a choice after an empty cell"},
+      {okSchools, okStudents + "2,Δ,0,1,2\n", "students.csv:3:3: score: out of range 1..65535"},
+      {okSchools, okStudents + "2,Δ,65536,1,2\n", "students.csv:3:3: score: out of range 1..65535"},
+      {okSchools, okStudents + "2,Δ,99999999999999999999,1,2\n",
+       "students.csv:3:3: score: out of range 1..65535"},
+      {okSchools, okStudents + "2,Δ,1.5,1,2\n", "students.csv:3:3: score: not a whole number"},
+      {okSchools, okStudents + "2,Δ,1500,3,\n", "students.csv:3:4: choice1: out of range 1..2"},
+      {okSchools, okStudents + "2,Δ,1500,1,0\n", "students.csv:3:5: choice2: out of range 1..2"},
+      {okSchools, okStudents + "2,1234567890123456789012345678901,1500,1,2\n",
+       "students.csv:3:2: name: longer than 30 characters"},
+      {okSchools, "student,name,score,choice1\n" + Rows(1, 200001, ",Α,1,\n"),
+       "students.csv:200002:1: more than 200000 students"},
+      // A student naming a school twice counts once; the 65536th student is refused.
+      {okSchools, "student,name,score,choice1,choice2\n" + Rows(1, 65536, ",Α,1,1,1\n"),
+       "students.csv:65537:4: school 1 is named by more than 65535 students"},
+  };
+
+  Folder f;
+  ui::Headless h;
+  h.SetValue(Spin::TotStud, 5000);
+  h.SetValue(Spin::TotCh, 10);
+  h.Control().InitBtnClick();
+  h.Control().SortBtnClick();
+  h.Control().ExecBtnClick();
+  h.Select(Spin::SID, 77);
+  h.Select(Spin::Sch, 5);
+  const auto snapshot = [&] {
+    std::vector<std::vector<std::string>> panes;
+    for (const Pane p : {Pane::Report, Pane::Sorted, Pane::Student, Pane::School})
+      panes.push_back(h.Lines(p));
+    const core::Tables& t = h.Control().Engine().Tables();
+    panes.push_back({std::to_string(t.TotStud), std::to_string(t.TotCh), std::to_string(t.TotSch),
+                     std::to_string(h.Enabled(Ctl::ExecBtn))});
+    for (const core::SchoolFigures& s : h.Control().Engine().SchoolTable())
+      panes.back().push_back(std::to_string(s.admitted) + "/" + std::to_string(s.last));
+    return panes;
+  };
+  const auto before = snapshot();
+  for (const Broken& c : cases) {
+    f.Write("schools.csv", c.schools);
+    f.Write("students.csv", c.students);
+    EXPECT_EQ(h.Control().LoadPopulation(f.Path()), f.Path(c.message.substr(0, 0)) + c.message);
+  }
+  fs::remove(f.dir / "students.csv");
+  EXPECT_EQ(h.Control().LoadPopulation(f.Path()),
+            f.Path("students.csv") + ":1:1: cannot open: No such file or directory");
+  fs::create_directory(f.dir / "students.csv");
+  EXPECT_EQ(h.Control().LoadPopulation(f.Path()),
+            f.Path("students.csv") + ":1:1: cannot read: Is a directory");
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(audit::Check(h.Control().Engine().Tables()).total, 0);
+}
+
+// Four schools, fewer than the traced 196, placed by hand:
+//   1 (1 seat): student 1 by the free seat; student 4 (1700) finds it and 3 full and stays out.
+//   2 (0 seats): nobody, though students 2 and 4 name it.
+//   3 (1 seat): 2 and 3 share 1800; 3 names it first, so 2 (through choice 2) is evicted or
+//     refused, depending on who is ranked first, and ends without a school.
+//   4 (1 seat): 5 and 6 share 1600 and the choice number: one takes the seat, the other an extra.
+TEST(Population, SmallLoadedPopulationPlacesByTheRules) {
+  Folder f;
+  f.Write("schools.csv", "school,name,seats\n1,Α,1\n2,Β,0\n3,Γ,1\n4,Δ,1\n");
+  f.Write("students.csv",
+          "student,name,score,choice1,choice2\n"
+          "1,α,1900,1,\n2,β,1800,2,3\n3,γ,1800,3,\n4,δ,1700,1,3\n5,ε,1600,4,\n6,ζ,1600,4,\n");
+  ui::Headless h;
+  h.Control().InitBtnClick();
+  ASSERT_EQ(h.Control().LoadPopulation(f.Path()), "");
+  const auto& log = h.Lines(Pane::Report);
+  EXPECT_EQ(Utf8({log.end() - 3, log.end()}),
+            (std::vector<std::string>{"Φόρτωση:      6 μαθητές,      4 σχολές",
+                                      "Φάκελος: " + f.Path(), "Η Φόρτωση Ολοκληρώθηκε!"}));
+  for (const Ctl c : {Ctl::InitBtn, Ctl::SortBtn, Ctl::AutoRunBtn, Ctl::SIDspin, Ctl::SchSpin})
+    EXPECT_TRUE(h.Enabled(c));
+  EXPECT_FALSE(h.Enabled(Ctl::ExecBtn));
+  EXPECT_FALSE(h.Control().CanExport());
+
+  const Seen seen = SortPlaceAndLook(h, 2, 4);
+  const std::vector<std::string> lines(seen.report.end() - 8, seen.report.end());
+  EXPECT_EQ(lines[0], "Σχολή 001: Βάση= 1900 Τελευταίος=000001 #[0001/0001]");
+  EXPECT_EQ(lines[1], "Σχολή 002: Βάση=    0 Τελευταίος=000000 #[0000/0000]");
+  EXPECT_EQ(lines[2], "Σχολή 003: Βάση= 1800 Τελευταίος=000003 #[0001/0001]");
+  EXPECT_TRUE(std::regex_match(
+      lines[3], std::regex("Σχολή 004: Βάση= 1600 Τελευταίος=00000[56] #\\[0002/0001\\]")));
+  EXPECT_EQ(lines[5], "Συνολική Χωρητικότητα Σχολών:       3 θέσεις.");
+  EXPECT_EQ(lines[6], "Συνολικός Αριθμός Εισαχθέντων:      4 μαθητές.");
+  EXPECT_EQ(seen.sorted.size(), 4u);
+  EXPECT_EQ(h.Control().Engine().Tables().Stud[2].School, 0);
+  EXPECT_EQ(h.Control().Engine().Tables().Stud[4].School, 0);
+  EXPECT_EQ(audit::Check(h.Control().Engine().Tables()).total, 0);
+
+  Folder out;
+  ASSERT_EQ(h.Control().ExportResults(out.Path()), "");
+  const std::string last4 = std::to_string(h.Control().Engine().School(4).last);
+  EXPECT_EQ(out.Read("results-schools.csv"),
+            "school,name,seats,admitted,base,top,last_student,rank\n"
+            "1,Α,1,1,1900,1900,1,1\n2,Β,0,0,0,0,,4\n3,Γ,1,1,1800,1800,3,2\n"
+            "4,Δ,1,2,1600,1600," +
+                last4 + ",3\n");
+  const std::string students = out.Read("results-students.csv");
+  EXPECT_TRUE(
+      students.starts_with("student,name,score,school,choice_no,place\n"
+                           "1,α,1900,1,1,1\n2,β,1800,,,\n3,γ,1800,3,1,1\n4,δ,1700,,,\n"))
+      << students;
+}
+
+// More schools than the generator makes: the reports, the selector and the views cover them.
+TEST(Population, MoreSchoolsThanGenerated) {
+  Folder f;
+  f.Write("schools.csv", "school,name,seats\n" + Rows(1, 350, ",Σ,1\n"));
+  f.Write("students.csv", "student,name,score,choice1,choice2\n1,α,1000,350,\n2,β,999,350,301\n");
+  ui::Headless h;
+  ASSERT_EQ(h.Control().LoadPopulation(f.Path()), "");
+  const Seen seen = SortPlaceAndLook(h, 2, 350);
+  EXPECT_EQ(seen.sorted.size(), 350u);
+  EXPECT_EQ(seen.sorted[0], "001: \"Σ\" Β=[1000,1000] Τελ=000001] #[0001/0001]");
+  EXPECT_EQ(seen.sorted[1], "002: \"Σ\" Β=[999,999] Τελ=000002] #[0001/0001]");
+  EXPECT_EQ(h.Control().Engine().Tables().Stud[2].School, 301);
+  EXPECT_EQ(h.Spinbox(Spin::Sch).Value(), 350);
+  EXPECT_EQ(audit::Check(h.Control().Engine().Tables()).total, 0);
+  const CliResult r = Cli({"load=" + f.Path(), "sort", "place", "school=350", "--pane", "school"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Cli({"load=" + f.Path(), "school=351"}).err,
+            "placesim-cli: school=351: 351 is out of range 1..350\n");
+}
+
+TEST(Population, CommandLineActions) {
+  Folder f;
+  const std::string dir = f.Path("made/deeper");
+  const CliResult saved = Cli({"--students", "5000", "--choices", "10", "init", "save=" + dir,
+                               "sort", "place", "export=" + dir, "--pane", "sorted"});
+  ASSERT_EQ(saved.status, 0) << saved.err;
+  for (const char* name :
+       {"schools.csv", "students.csv", "results-schools.csv", "results-students.csv"})
+    EXPECT_TRUE(fs::is_regular_file(fs::path(dir) / name)) << name;
+  const CliResult loaded = Cli({"load=" + dir, "sort", "place", "--pane", "sorted"});
+  EXPECT_EQ(loaded.out, saved.out);
+
+  const std::pair<std::vector<std::string>, std::string> refused[] = {
+      {{"save=" + dir}, "save=" + dir + ": there is no population to save"},
+      {{"load=" + dir, "export=" + dir},
+       "export=" + dir + ": no placement has run on this population"},
+      {{"load="}, "load=: missing folder"},
+      {{"load"}, "load: unknown action"},
+  };
+  for (const auto& [args, message] : refused) {
+    const CliResult r = Cli(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "placesim-cli: " + message + "\n");
+  }
+}
+
+TEST(Population, WriteFailuresAreErrorsAndLeaveNoFiles) {
+  Folder f;
+  f.Write("file", "kept");
+  ui::Headless h;
+  h.SetValue(Spin::TotStud, 5000);
+  h.Control().InitBtnClick();
+  const std::size_t logged = h.Lines(Pane::Report).size();
+  EXPECT_EQ(h.Control().SavePopulation(f.Path("file/sub")),
+            f.Path("file/sub") + ": Not a directory");
+  // students.csv cannot replace a folder: schools.csv, written first, must not change either.
+  fs::create_directories(f.dir / "out" / "students.csv" / "x");
+  f.Write("out/schools.csv", "old");
+  EXPECT_EQ(h.Control().SavePopulation(f.Path("out")),
+            f.Path("out/students.csv") + ": Is a directory");
+  EXPECT_EQ(f.Read("out/schools.csv"), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(f.dir / "out"), fs::directory_iterator()), 2);
+  EXPECT_EQ(h.Lines(Pane::Report).size(), logged);
+  const CliResult r = Cli({"--students", "5000", "init", "save=" + f.Path("file")});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "placesim-cli: save=" + f.Path("file") + ": " + f.Path("file") + ": Not a directory\n");
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+#include "ui/qt/filemenu.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+
+#include "text/cp1253.h"
+#include "ui/qt/form.h"
+
+namespace ui {
+namespace {
+
+using text::operator""_gr;
+
+QString Text(std::string_view cp1253) {
+  return QString::fromUtf8(text::ToUtf8(cp1253));
+}
+
+}  // namespace
+
+FileActions::FileActions(TForm1& form, QMenu* menu, QAction* before)
+    : QObject(&form),
+      form_(form),
+      ask_([&form](const QString& title, const QString& start) {
+        return QFileDialog::getExistingDirectory(&form, title, start);
+      }),
+      last_(QDir::currentPath()) {
+  setObjectName("FileActions");
+  open_ = Add(menu, before, "OpenAction", "Άνοιγμα πληθυσμού…"_gr,
+              QKeySequence(Qt::CTRL | Qt::Key_O), &RunControl::LoadPopulation);
+  save_ = Add(menu, before, "SaveAction", "Αποθήκευση πληθυσμού…"_gr,
+              QKeySequence(Qt::CTRL | Qt::Key_S), &RunControl::SavePopulation);
+  export_ = Add(menu, before, "ExportAction", "Εξαγωγή αποτελεσμάτων…"_gr,
+                QKeySequence(Qt::CTRL | Qt::Key_E), &RunControl::ExportResults);
+  menu->insertSeparator(before);
+  connect(&form, &TForm1::StateChanged, this, &FileActions::Update);
+  Update();
+}
+
+QAction* FileActions::Add(QMenu* menu, QAction* before, const char* name, std::string_view caption,
+                          const QKeySequence& keys, Handler handler) {
+  auto* action = new QAction(Text(caption), menu);
+  action->setObjectName(name);
+  action->setShortcut(keys);
+  menu->insertAction(before, action);
+  connect(action, &QAction::triggered, this, [this, action, handler] {
+    QString title = action->text();
+    title.remove(u'…');
+    const QString dir = ask_(title, last_);
+    if (dir.isEmpty()) return;
+    last_ = dir;
+    const std::string err =
+        form_.Handled([&] { return (form_.Control().*handler)(dir.toStdString()); });
+    if (err.empty()) return;
+    auto* box = new QMessageBox(QMessageBox::Warning, title, QString::fromStdString(err),
+                                QMessageBox::Ok, &form_);
+    box->setObjectName("FileErrorBox");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+  });
+  return action;
+}
+
+void FileActions::Update() {
+  const RunControl& c = form_.Control();
+  save_->setEnabled(c.CanSave());
+  export_->setEnabled(c.CanExport());
+}
+
+}  // namespace ui
