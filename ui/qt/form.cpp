@@ -156,7 +156,7 @@ void TForm1::BuildMenus() {
   HelpMenu = MenuBar->addMenu(Text("&Βοήθεια"_gr));
   QAction* quit = FileMenu->addAction(Text("Έ&ξοδος"_gr), this, &QWidget::close);
   quit->setObjectName("QuitAction");
-  quit->setShortcut(QKeySequence::Quit);
+  quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));  // the platform's Quit may be none
   quit->setMenuRole(QAction::QuitRole);
   new FileActions(*this, FileMenu, quit);
   new Analysis(*this, AnalysisMenu, HelpMenu, StatusBar);

@@ -1,0 +1,110 @@
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "ui/qt/filemenu.h"
+#include "ui/qt/form.h"
+
+using ui::TForm1;
+
+namespace {
+
+template <class W>
+W* Find(const QObject& f, const char* name) {
+  W* w = f.findChild<W*>(name);
+  if (!w) qFatal("no %s", name);
+  return w;
+}
+
+QString Enabled(const TForm1& f) {
+  QString s;
+  for (const char* name : {"OpenAction", "SaveAction", "ExportAction"})
+    s += Find<QAction>(f, name)->isEnabled() ? u'1' : u'0';
+  return s;
+}
+
+QString Pane(const TForm1& f, const char* name) {
+  return Find<QPlainTextEdit>(f, name)->toPlainText();
+}
+
+void Trigger(TForm1& f, const char* action, const QString& answer) {
+  Find<ui::FileActions>(f, "FileActions")->SetAskFolder([answer](const QString&, const QString&) {
+    return answer;
+  });
+  Find<QAction>(f, action)->trigger();
+}
+
+}  // namespace
+
+class FileMenuTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void Items() {
+    TForm1 f;
+    QStringList items;
+    const QMenu* menu = Find<QMenuBar>(f, "MenuBar")->actions().first()->menu();
+    for (const QAction* a : menu->actions())
+      items << (a->isSeparator() ? "-" : a->text() + " " + a->shortcut().toString());
+    QCOMPARE(items, QStringList({"Άνοιγμα πληθυσμού… Ctrl+O", "Αποθήκευση πληθυσμού… Ctrl+S",
+                                 "Εξαγωγή αποτελεσμάτων… Ctrl+E", "-", "Έ&ξοδος Ctrl+Q"}));
+  }
+
+  // Each item is enabled when the command line's action would not be refused.
+  void StatesFollowThePopulation() {
+    TForm1 f;
+    QCOMPARE(Enabled(f), "100");
+    QTest::mouseClick(Find<QPushButton>(f, "InitBtn"), Qt::LeftButton);
+    QCOMPARE(Enabled(f), "110");
+    QTest::mouseClick(Find<QPushButton>(f, "SortBtn"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(f, "ExecBtn"), Qt::LeftButton);
+    QCOMPARE(Enabled(f), "111");
+  }
+
+  // Save, open in a second window, export; a broken folder shows its message and changes nothing.
+  void SaveOpenExport() {
+    QTemporaryDir tmp;
+    const QString dir = tmp.path() + "/pop";
+    TForm1 made;
+    QTest::mouseClick(Find<QPushButton>(made, "InitBtn"), Qt::LeftButton);
+    Trigger(made, "SaveAction", dir);
+    QVERIFY(QDir(dir).exists("schools.csv") && QDir(dir).exists("students.csv"));
+
+    TForm1 f;
+    Trigger(f, "OpenAction", dir);
+    QVERIFY(Pane(f, "ReportSpace").endsWith("Η Φόρτωση Ολοκληρώθηκε!"));
+    QCOMPARE(Enabled(f), "110");
+    QVERIFY(Find<QPushButton>(f, "SortBtn")->isEnabled());
+    QVERIFY(!Find<QPushButton>(f, "ExecBtn")->isEnabled());
+    QTest::mouseClick(Find<QPushButton>(f, "SortBtn"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(f, "ExecBtn"), Qt::LeftButton);
+    Trigger(f, "ExportAction", dir);
+    QVERIFY(QDir(dir).exists("results-schools.csv") && QDir(dir).exists("results-students.csv"));
+    QVERIFY(!f.findChild<QMessageBox*>("FileErrorBox"));
+
+    const QString before = Pane(f, "ReportSpace") + Pane(f, "SortedSchMemo");
+    QFile broken(dir + "/schools.csv");
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("school,name\n");
+    broken.close();
+    Trigger(f, "OpenAction", dir);
+    auto* box = Find<QMessageBox>(f, "FileErrorBox");
+    QCOMPARE(box->text(), dir + "/schools.csv:1:3: the header must be school,name,seats");
+    QCOMPARE(Pane(f, "ReportSpace") + Pane(f, "SortedSchMemo"), before);
+    QCOMPARE(Enabled(f), "111");
+    box->close();
+
+    Trigger(f, "OpenAction", "");  // the dialog cancelled
+    QCOMPARE(Pane(f, "ReportSpace") + Pane(f, "SortedSchMemo"), before);
+  }
+};
+
+QTEST_MAIN(FileMenuTest)
+#include "files_test.moc"
