@@ -2,14 +2,19 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <utility>
+#include <vector>
 
+#include "core/parallel.h"
 #include "io/population.h"
 #include "text/cp1253.h"
 
@@ -80,14 +85,31 @@ std::string Name(std::string_view utf8, int limit, std::string& out) {
   return {};
 }
 
-// One CSV file as libcsv splits it, cell by cell; the first fault stops it. Rows are counted as
-// lines: a valid file has no line break inside a cell.
+// One CSV file as libcsv splits it, cell by cell, fed in pieces; the first fault stops it. Rows
+// are counted as lines: a valid file has no line break inside a cell.
 class Sheet {
  public:
-  explicit Sheet(const std::string& name) : name_(name) {}
-  virtual ~Sheet() = default;
+  explicit Sheet(const std::string& name) : name_(name) {
+    if (csv_init(&p_, CSV_STRICT | CSV_REPALL_NL | CSV_STRICT_FINI) != 0) throw std::bad_alloc();
+    csv_set_space_func(&p_, NoBlanks);
+    csv_set_realloc_func(&p_, BoundedRealloc);
+    rowStart_ = p_.pstate;
+  }
+  virtual ~Sheet() { csv_free(&p_); }
+  Sheet(const Sheet&) = delete;
+  Sheet& operator=(const Sheet&) = delete;
 
+  void Feed(std::string_view bytes);
+  // After the last byte.
+  void Finish();
+  // The whole source, fed as it comes; empty, or the first fault.
   std::string Read(const Source& in);
+
+  const std::string& Error() const { return error_; }
+  bool Failed() const { return !error_.empty(); }
+  // Between rows, with nothing held back: the next byte starts a row.
+  bool AtRowStart() const { return col_ == 0 && p_.pstate == rowStart_; }
+  void CannotRead(int err) { Fail(col_ + 1, std::string("cannot read: ") + std::strerror(err)); }
 
  protected:
   // The cell numbered col_ of the row on line line_.
@@ -101,7 +123,6 @@ class Sheet {
     if (error_.empty())
       error_ = name_ + ":" + std::to_string(line_) + ":" + std::to_string(col) + ": " + what;
   }
-  bool Failed() const { return !error_.empty(); }
 
   int32_t line_ = 1;
   int32_t col_ = 0;
@@ -111,8 +132,13 @@ class Sheet {
   static void OnRow(int c, void* self);
 
   const std::string& name_;
+  csv_parser p_;
+  int rowStart_;  // libcsv's state before a row
   std::string error_;
   bool afterCr_ = false;
+
+ protected:
+  bool first_ = true;  // no byte fed yet: a byte-order mark may come
 };
 
 void Sheet::OnCell(void* s, std::size_t len, void* self) {
@@ -137,38 +163,33 @@ void Sheet::OnRow(int c, void* self) {
   sheet.col_ = 0;
 }
 
-std::string Sheet::Read(const Source& in) {
-  csv_parser p;
-  if (csv_init(&p, CSV_STRICT | CSV_REPALL_NL | CSV_STRICT_FINI) != 0) {
-    Fail(1, "out of memory");
-    return error_;
-  }
-  const std::unique_ptr<csv_parser, void (*)(csv_parser*)> freed(&p, csv_free);
-  csv_set_space_func(&p, NoBlanks);
-  csv_set_realloc_func(&p, BoundedRealloc);
-  auto refused = [&] {
-    Fail(col_ + 1, csv_error(&p) == CSV_EPARSE
+void Sheet::Feed(std::string_view bytes) {
+  if (Failed() || bytes.empty()) return;
+  if (std::exchange(first_, false) && bytes.starts_with(kBom)) bytes.remove_prefix(kBom.size());
+  if (csv_parse(&p_, bytes.data(), bytes.size(), OnCell, OnRow, this) != bytes.size())
+    Fail(col_ + 1, csv_error(&p_) == CSV_EPARSE
                        ? "a quote inside a cell that is not quoted, or after a closing quote"
                        : "a cell longer than " + std::to_string(kMaxCell) + " bytes");
-  };
+}
+
+void Sheet::Finish() {
+  if (Failed()) return;
+  if (csv_fini(&p_, OnCell, OnRow, this) != 0) Fail(col_ + 1, "a quote that is not closed");
+  if (!Failed()) EndFile();
+}
+
+std::string Sheet::Read(const Source& in) {
   std::unique_ptr<char[]> buf(new char[kChunk]);
-  bool first = true;
   while (!Failed()) {
     const std::ptrdiff_t n = in(buf.get(), kChunk);
     if (n < 0) {
-      Fail(col_ + 1, std::string("cannot read: ") + std::strerror(errno));
+      CannotRead(errno);
+    } else if (n == 0) {
+      Finish();
       break;
+    } else {
+      Feed({buf.get(), static_cast<std::size_t>(n)});
     }
-    if (n == 0) {
-      if (csv_fini(&p, OnCell, OnRow, this) != 0 && !Failed())
-        Fail(col_ + 1, "a quote that is not closed");
-      if (!Failed()) EndFile();
-      break;
-    }
-    std::string_view chunk(buf.get(), static_cast<std::size_t>(n));
-    if (std::exchange(first, false) && chunk.starts_with(kBom)) chunk.remove_prefix(kBom.size());
-    if (csv_parse(&p, chunk.data(), chunk.size(), OnCell, OnRow, this) != chunk.size() && !Failed())
-      refused();
   }
   return error_;
 }
@@ -234,6 +255,30 @@ class StudentSheet final : public Sheet {
       : Sheet(name), t_(t), k_(schools) {}
   int32_t Students() const { return n_; }
   int32_t Longest() const { return longest_; }
+  bool InBody() const { return line_ > 1; }
+
+  // A piece of the body that starts rows rows after where whole stands, and holds lines of them.
+  void StartAfter(const StudentSheet& whole, int32_t rows, int32_t lines) {
+    first_ = false;
+    m_ = whole.m_;
+    line_ = whole.line_ + rows;
+    n_ = whole.n_ + rows;
+    limit_ = std::min(core::MaxStud, n_ + lines);
+    end_ = line_ + lines;
+  }
+  // Read alone, the piece ended where the whole file read in order would have.
+  bool Whole() const { return !Failed() && AtRowStart() && line_ == end_; }
+  // Takes on a sound piece that follows; false, changing nothing, when the schools' counts would
+  // pass their limit in it.
+  bool Absorb(const StudentSheet& piece) {
+    for (int32_t c = 1; c <= k_; ++c)
+      if (naming_[c] + piece.naming_[c] > UINT16_MAX) return false;
+    for (int32_t c = 1; c <= k_; ++c) naming_[c] += piece.naming_[c];
+    line_ = piece.line_;
+    n_ = piece.n_;
+    longest_ = std::max(longest_, piece.longest_);
+    return true;
+  }
 
  private:
   static constexpr std::string_view kHeader[] = {"student", "name", "score"};
@@ -251,6 +296,7 @@ class StudentSheet final : public Sheet {
           return Fail(1, "expected the row of student " + std::to_string(n_ + 1));
         if (v > core::MaxStud)
           return Fail(1, "more than " + std::to_string(core::MaxStud) + " students");
+        if (n_ == limit_) return Fail(1, "more rows than lines");  // a piece, read again in order
         ++n_;
         length_ = 0;
         return;
@@ -302,8 +348,11 @@ class StudentSheet final : public Sheet {
 
   void EndRow() override {
     if (col_ < 3 + m_ || col_ < 3)
-      Fail(col_ + 1, line_ == 1 ? std::string(kHeaderText)
-                                : "fewer than " + std::to_string(3 + m_) + " cells");
+      return Fail(col_ + 1, line_ == 1 ? std::string(kHeaderText)
+                                       : "fewer than " + std::to_string(3 + m_) + " cells");
+    // A piece read out of order may have left a longer list in this record.
+    if (line_ > 1)
+      std::fill(t_.Stud[n_].Choice + length_ + 1, t_.Stud[n_].Choice + core::MaxCh + 1, 0);
   }
   void EndFile() override {
     if (line_ == 1) return Fail(1, std::string(kHeaderText));
@@ -316,10 +365,106 @@ class StudentSheet final : public Sheet {
   int32_t n_ = 0;
   int32_t length_ = 0;  // of the current row's list
   int32_t longest_ = 0;
+  int32_t limit_ = core::MaxStud;  // the last student this sheet may write
+  int32_t end_ = 0;                // for a piece, the line after its last
   std::string buf_;
   std::array<int32_t, core::MaxSch + 1> lastRow_{};  // the latest student naming each school
   std::array<int32_t, core::MaxSch + 1> naming_{};   // students naming each school
 };
+
+constexpr std::size_t kBlock = std::size_t{16} << 20;
+constexpr std::size_t kPiece = std::size_t{128} << 10;  // the least a thread takes
+
+// The body of a block in pieces on several threads, each starting at a line; a piece that does
+// not read alone as it would in order (a line break inside a quoted cell, a row ended by a lone
+// CR, a fault, a school's count passing its limit) is read again in order from its start, with
+// all that follows, so that the outcome and any message are those of reading in order.
+void ReadBody(StudentSheet& whole, std::string_view body, const std::string& name, core::Tables& t,
+              int32_t schools) {
+  const int32_t threads = core::Workers(t, static_cast<int64_t>(body.size()), kPiece);
+  if (threads <= 1) return whole.Feed(body);
+  // Several pieces a thread, taken by whichever thread is free, so that a slow one holds up
+  // little.
+  const std::size_t count =
+      std::max<std::size_t>(static_cast<std::size_t>(threads) * 4, body.size() / kPiece);
+  std::vector<std::string_view> pieces;
+  for (std::size_t k = 0; k < count && !body.empty(); ++k) {
+    std::size_t cut = k + 1 == count ? body.size() : body.size() / (count - k);
+    cut = cut >= body.size() ? body.size() : body.find('\n', cut);
+    cut = cut == std::string_view::npos ? body.size() : cut + 1;
+    pieces.push_back(body.substr(0, cut));
+    body.remove_prefix(cut);
+  }
+  const auto each = [&](auto&& piece) {
+    std::atomic<std::size_t> next{0};
+    core::RunEach(t, threads, [&](int32_t) {
+      for (std::size_t k; (k = next.fetch_add(1)) < pieces.size();) piece(k);
+    });
+  };
+  std::vector<int32_t> lines(pieces.size());
+  each([&](std::size_t k) {
+    lines[k] = static_cast<int32_t>(std::count(pieces[k].begin(), pieces[k].end(), '\n'));
+  });
+  std::vector<int32_t> before(pieces.size());
+  for (std::size_t k = 1; k < pieces.size(); ++k) before[k] = before[k - 1] + lines[k - 1];
+  std::vector<std::unique_ptr<StudentSheet>> sheets(pieces.size());
+  each([&](std::size_t k) {
+    sheets[k] = std::make_unique<StudentSheet>(name, t, schools);
+    sheets[k]->StartAfter(whole, before[k], lines[k]);
+    sheets[k]->Feed(pieces[k]);
+  });
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    if (sheets[k]->Whole() && whole.Absorb(*sheets[k])) continue;
+    for (std::size_t i = k; i < pieces.size(); ++i) whole.Feed(pieces[i]);
+    return;
+  }
+}
+
+// students.csv in blocks of bounded size, each one's body on several threads.
+std::string ReadStudents(const Source& in, StudentSheet& whole, const std::string& name,
+                         core::Tables& t, int32_t schools) {
+  std::vector<char> block(kBlock);
+  std::size_t size = 0;
+  for (bool end = false; !end && !whole.Failed();) {
+    while (size < block.size()) {
+      const std::ptrdiff_t got = in(block.data() + size, block.size() - size);
+      if (got < 0) {
+        const int err = errno;
+        whole.Feed({block.data(), size});
+        whole.CannotRead(err);
+        return whole.Error();
+      }
+      if (got == 0) {
+        end = true;
+        break;
+      }
+      size += static_cast<std::size_t>(got);
+    }
+    std::string_view bytes(block.data(), size);
+    if (!whole.InBody()) {
+      const std::size_t line = bytes.find('\n');
+      const std::size_t cut = line == std::string_view::npos ? bytes.size() : line + 1;
+      whole.Feed(bytes.substr(0, cut));
+      bytes.remove_prefix(cut);
+    }
+    const std::size_t last = bytes.rfind('\n');
+    const std::size_t cut = end || last == std::string_view::npos ? bytes.size() : last + 1;
+    if (whole.AtRowStart())
+      ReadBody(whole, bytes.substr(0, cut), name, t, schools);
+    else
+      whole.Feed(bytes.substr(0, cut));
+    const std::string_view rest = bytes.substr(cut);
+    std::memmove(block.data(), rest.data(), rest.size());
+    size = rest.size();
+    // A line longer than a block goes on in order.
+    if (size == block.size()) {
+      whole.Feed({block.data(), size});
+      size = 0;
+    }
+  }
+  whole.Finish();
+  return whole.Error();
+}
 
 class File {
  public:
@@ -364,7 +509,8 @@ std::string ReadPopulation(const Source& schools, const std::string& schoolsName
   SchoolSheet sch(schoolsName, t);
   if (std::string err = sch.Read(schools); !err.empty()) return err;
   StudentSheet stud(studentsName, t, sch.Schools());
-  if (std::string err = stud.Read(students); !err.empty()) return err;
+  if (std::string err = ReadStudents(students, stud, studentsName, t, sch.Schools()); !err.empty())
+    return err;
   t.TotSch = sch.Schools();
   t.TotStud = stud.Students();
   t.TotCh = stud.Longest() + 1;

@@ -1,0 +1,28 @@
+// The population reader on any bytes: schools.csv, a NUL byte, then students.csv. Whatever it
+// accepts must place within the rules.
+#include <cstdlib>
+#include <string_view>
+
+#include "audit/audit.h"
+#include "core/engine.h"
+#include "io/population.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Made once: a fresh set of tables and threads per input would be most of the run time.
+  static core::Engine engine(1);
+  static const core::TablesPtr fresh = core::Tables::Create();
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::size_t cut = bytes.find('\0');
+  const std::string_view schools = bytes.substr(0, cut);
+  const std::string_view students = cut == bytes.npos ? "" : bytes.substr(cut + 1);
+  if (!io::ReadPopulation(io::FromBytes(schools), "schools.csv", io::FromBytes(students),
+                          "students.csv", *fresh)
+           .empty())
+    return 0;
+  engine.Adopt(*fresh);
+  core::Silent silent;
+  engine.Sort(silent);
+  engine.Place(silent);
+  if (audit::Check(engine.Tables()).total != 0) std::abort();
+  return 0;
+}
