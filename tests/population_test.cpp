@@ -61,6 +61,12 @@ Seen SortPlaceAndLook(ui::Headless& h, int32_t student, int32_t school) {
           Utf8(h.Lines(Pane::Sorted)), Utf8(h.Lines(Pane::Student)), Utf8(h.Lines(Pane::School))};
 }
 
+std::string Rows(int from, int to, const std::string& tail) {
+  std::string s;
+  for (int i = from; i <= to; ++i) s += std::to_string(i) + tail;
+  return s;
+}
+
 TEST(Population, GeneratedRoundTripPlacesAlikeAndSavesTheSameBytes) {
   for (const int32_t choices : {10, 30, 100}) {
     Folder f;
@@ -116,18 +122,23 @@ TEST(Population, ReadingAcceptsCrlfAndAByteOrderMark) {
   EXPECT_EQ(t->TotSch, 1);
   EXPECT_EQ(t->TotStud, 1);
   EXPECT_EQ(t->Stud[1].Choice[1], 1);
+
+  // A lone CR ends a row too; in a file read on several threads it is read as in order.
+  const std::string lone = "student,name,score,choice1,choice2\n" + Rows(1, 30000, ",Α,7,1,\n") +
+                           "30001,Β,7,1,\r" + Rows(30002, 60000, ",Γ,9,2,1\n");
+  EXPECT_EQ(io::ReadPopulation(io::FromBytes("school,name,seats\n1,Α,1\n2,Β,2\n"), "s",
+                               io::FromBytes(lone), "p", *t),
+            "");
+  EXPECT_EQ(t->TotStud, 60000);
+  EXPECT_EQ(t->TotCh, 3);
+  EXPECT_EQ(t->Stud[30001].Score, 7);
+  EXPECT_EQ(t->Stud[60000].Choice[2], 1);
 }
 
 struct Broken {
   std::string schools, students;
   std::string message;  // after the folder's path and a slash
 };
-
-std::string Rows(int from, int to, const std::string& tail) {
-  std::string s;
-  for (int i = from; i <= to; ++i) s += std::to_string(i) + tail;
-  return s;
-}
 
 // Every fault gives its one message, and the population placed before stays as it was.
 TEST(Population, BrokenFilesNameTheirFaultAndChangeNothing) {
@@ -190,6 +201,10 @@ TEST(Population, BrokenFilesNameTheirFaultAndChangeNothing) {
        "students.csv:3:2: name: longer than 30 characters"},
       {okSchools, "student,name,score,choice1\n" + Rows(1, 200001, ",Α,1,\n"),
        "students.csv:200002:1: more than 200000 students"},
+      // Faults far into a file that is read on several threads are found as in order.
+      {okSchools,
+       "student,name,score,choice1\n" + Rows(1, 60000, ",Α,1,1\n") + "60001,\"a\nb\",1,1\n",
+       "students.csv:60002:2: name: a control character"},
       // A student naming a school twice counts once; the 65536th student is refused.
       {okSchools, "student,name,score,choice1,choice2\n" + Rows(1, 65536, ",Α,1,1,1\n"),
        "students.csv:65537:4: school 1 is named by more than 65535 students"},
