@@ -43,10 +43,6 @@ void Save(benchmark::State& state) {
   Counters(state, std::filesystem::file_size(gSetup->Students()));
 }
 
-void StudentsText(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(io::StudentsCsv(gSetup->engine.Tables()));
-}
-
 void WriteSameBytes(benchmark::State& state) {
   const std::string bytes = io::StudentsCsv(gSetup->engine.Tables());
   for (auto _ : state) benchmark::DoNotOptimize(io::WriteAtomic(gSetup->Students(), bytes));
@@ -74,7 +70,6 @@ void ReadSameBytes(benchmark::State& state) {
 }
 
 BENCHMARK(Save)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(StudentsText)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(WriteSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Load)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ReadSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime();

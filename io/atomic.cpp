@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <random>
 #include <system_error>
+#include <utility>
 
 namespace io {
 namespace {
@@ -56,14 +57,17 @@ int SyncFolder(const std::string& dir) {
 }
 
 // Writes bytes to a new temporary file beside path and flushes it to disk.
-std::string Prepare(const std::string& path, std::string_view bytes, std::string& tmp) {
+std::string Prepare(const std::string& path, const Pieces& next, std::string& tmp) {
   // A folder in the way would fail only at the rename, after other files may have been replaced.
   if (struct stat st{}; stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
     return Failure(path, EISDIR);
   const int fd = CreateTemporary(path, tmp);
   if (fd < 0) return Failure(path, errno);
   int err = 0;
-  if (!WriteAll(fd, bytes) || fsync(fd) != 0) err = errno;
+  std::string_view piece;
+  while (err == 0 && next(piece))
+    if (!WriteAll(fd, piece)) err = errno;
+  if (err == 0 && fsync(fd) != 0) err = errno;
   if (close(fd) != 0 && err == 0) err = errno;
   if (err == 0) return {};
   unlink(tmp.c_str());
@@ -91,17 +95,32 @@ std::string MakeFolder(const std::string& dir) {
   return {};
 }
 
+namespace {
+
+Pieces Once(std::string_view bytes) {
+  return [bytes, done = false](std::string_view& piece) mutable {
+    piece = bytes;
+    return !std::exchange(done, true);
+  };
+}
+
+}  // namespace
+
 std::string WriteAtomic(const std::string& path, std::string_view bytes) {
-  std::string tmp;
-  if (std::string err = Prepare(path, bytes, tmp); !err.empty()) return err;
-  return Commit(path, tmp);
+  return WriteAtomic(std::vector<FilePieces>{{path, Once(bytes)}});
 }
 
 std::string WriteAtomic(const std::vector<FileText>& files) {
+  std::vector<FilePieces> pieces;
+  for (const FileText& f : files) pieces.push_back({f.path, Once(f.bytes)});
+  return WriteAtomic(pieces);
+}
+
+std::string WriteAtomic(const std::vector<FilePieces>& files) {
   std::vector<std::string> tmps;
   std::string err;
-  for (const FileText& f : files) {
-    if (!(err = Prepare(f.path, f.bytes, tmps.emplace_back())).empty()) {
+  for (const FilePieces& f : files) {
+    if (!(err = Prepare(f.path, f.next, tmps.emplace_back())).empty()) {
       tmps.pop_back();
       break;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,5 +23,14 @@ struct FileText {
 // Several files that belong together, each replaced as WriteAtomic does; every temporary file is
 // complete before the first rename, so a failure to write any of them changes none.
 std::string WriteAtomic(const std::vector<FileText>& files);
+
+// Bytes made piece by piece, so that a large file never has to be held whole: each call points
+// piece at the next one, which stays valid until the next call, or returns false at the end.
+using Pieces = std::function<bool(std::string_view& piece)>;
+struct FilePieces {
+  std::string path;
+  Pieces next;
+};
+std::string WriteAtomic(const std::vector<FilePieces>& files);
 
 }  // namespace io

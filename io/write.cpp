@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/parallel.h"
@@ -21,14 +23,11 @@ std::string In(const std::string& dir, std::string_view file) {
   return (std::filesystem::path(dir) / file).string();
 }
 
-// The texts are made before the folder is touched, and moved rather than copied.
-std::string WriteAll(const std::string& dir, std::string_view name1, std::string text1,
-                     std::string_view name2, std::string text2) {
+std::string WriteAll(const std::string& dir, std::string_view name1, Pieces text1,
+                     std::string_view name2, Pieces text2) {
   if (std::string err = MakeFolder(dir); !err.empty()) return err;
-  std::vector<FileText> files(2);
-  files[0] = {In(dir, name1), std::move(text1)};
-  files[1] = {In(dir, name2), std::move(text2)};
-  return WriteAtomic(files);
+  return WriteAtomic(std::vector<FilePieces>{{In(dir, name1), std::move(text1)},
+                                             {In(dir, name2), std::move(text2)}});
 }
 
 }  // namespace
@@ -43,41 +42,91 @@ std::string SchoolsCsv(const core::Tables& t) {
   return w.Take();
 }
 
-std::string StudentsCsv(const core::Tables& t) {
-  // Rows in blocks on several threads, joined in order.
-  const int32_t n = core::Workers(t, t.TotStud, 8192);
-  auto first = [&](int32_t k) { return 1 + static_cast<int32_t>(int64_t{t.TotStud} * k / n); };
-  std::vector<int32_t> longest(static_cast<std::size_t>(n));
-  core::RunEach(t, n, [&](int32_t k) {
-    for (int32_t i = first(k); i < first(k + 1); ++i)
-      longest[k] = std::max(longest[k], ListLength(t.Stud[i]));
-  });
-  const int32_t m = *std::max_element(longest.begin(), longest.end());
-  std::vector<std::string> blocks(static_cast<std::size_t>(n));
-  core::RunEach(t, n, [&](int32_t k) {
+namespace {
+
+// students.csv in rounds of a few thousand students, each round's rows made on several threads,
+// so that the text is never held whole.
+class StudentRows {
+ public:
+  explicit StudentRows(const core::Tables& t)
+      : t_(t), threads_(core::Workers(t, t.TotStud, kPerThread)), blocks_(threads_) {
+    std::vector<int32_t> longest(blocks_.size());
+    core::RunEach(t, threads_, [&](int32_t k) {
+      for (int32_t i = First(1, t.TotStud + 1, k); i < First(1, t.TotStud + 1, k + 1); ++i)
+        longest[k] = std::max(longest[k], ListLength(t.Stud[i]));
+    });
+    m_ = *std::max_element(longest.begin(), longest.end());
+  }
+
+  bool Next(std::string_view& piece) {
+    if (next_ > t_.TotStud) return false;
+    if (next_ == 0) {
+      CsvWriter w;
+      w.Field("student").Field("name").Field("score");
+      for (int32_t j = 1; j <= m_; ++j) w.Field("choice" + std::to_string(j));
+      w.EndRow();
+      out_ = w.Take();
+      next_ = 1;
+    } else {
+      const int32_t end = std::min(t_.TotStud + 1, next_ + threads_ * kPerThread);
+      core::RunEach(t_, threads_,
+                    [&](int32_t k) { Rows(First(next_, end, k), First(next_, end, k + 1), k); });
+      out_.clear();
+      for (const std::string& b : blocks_) out_ += b;
+      next_ = end;
+    }
+    piece = out_;
+    return true;
+  }
+
+ private:
+  static constexpr int32_t kPerThread = 512;
+
+  int32_t First(int32_t lo, int32_t hi, int32_t k) const {
+    return lo + static_cast<int32_t>(int64_t{hi - lo} * k / threads_);
+  }
+
+  void Rows(int32_t lo, int32_t hi, int32_t k) {
     CsvWriter w;
-    // Digits of a choice and a comma, and a little for the rest of the row.
-    w.Reserve(static_cast<std::size_t>(first(k + 1) - first(k)) *
-              static_cast<std::size_t>(4 * m + 40));
-    for (int32_t i = first(k); i < first(k + 1); ++i) {
-      const core::TStudRec& s = t.Stud[i];
+    w.Reserve(blocks_[k].capacity());
+    for (int32_t i = lo; i < hi; ++i) {
+      const core::TStudRec& s = t_.Stud[i];
       w.Field(i).Field(text::ToUtf8(s.Name.view())).Field(s.Score);
       const int32_t len = ListLength(s);
       for (int32_t j = 1; j <= len; ++j) w.Field(s.Choice[j]);
-      for (int32_t j = len; j < m; ++j) w.Skip();
+      for (int32_t j = len; j < m_; ++j) w.Skip();
       w.EndRow();
     }
-    blocks[k] = w.Take();
-  });
-  CsvWriter head;
-  head.Field("student").Field("name").Field("score");
-  for (int32_t j = 1; j <= m; ++j) head.Field("choice" + std::to_string(j));
-  head.EndRow();
-  std::string out = head.Take();
-  std::size_t size = out.size();
-  for (const std::string& b : blocks) size += b.size();
-  out.reserve(size);
-  for (const std::string& b : blocks) out += b;
+    blocks_[k] = w.Take();
+  }
+
+  const core::Tables& t_;
+  const int32_t threads_;
+  std::vector<std::string> blocks_;
+  std::string out_;
+  int32_t m_ = 0;
+  int32_t next_ = 0;  // the first student of the next round; 0 before the header
+};
+
+Pieces Once(std::string text) {
+  return [text = std::move(text), done = false](std::string_view& piece) mutable {
+    piece = text;
+    return !std::exchange(done, true);
+  };
+}
+
+Pieces Rows(const core::Tables& t) {
+  return [rows = std::make_shared<StudentRows>(t)](std::string_view& piece) {
+    return rows->Next(piece);
+  };
+}
+
+}  // namespace
+
+std::string StudentsCsv(const core::Tables& t) {
+  StudentRows rows(t);
+  std::string out;
+  for (std::string_view piece; rows.Next(piece);) out += piece;
   return out;
 }
 
@@ -120,12 +169,12 @@ std::string StudentResultsCsv(const core::Tables& t) {
 }
 
 std::string SavePopulation(const std::string& dir, const core::Tables& t) {
-  return WriteAll(dir, kSchoolsFile, SchoolsCsv(t), kStudentsFile, StudentsCsv(t));
+  return WriteAll(dir, kSchoolsFile, Once(SchoolsCsv(t)), kStudentsFile, Rows(t));
 }
 
 std::string ExportResults(const std::string& dir, const core::Engine& e) {
-  return WriteAll(dir, kSchoolResultsFile, SchoolResultsCsv(e), kStudentResultsFile,
-                  StudentResultsCsv(e.Tables()));
+  return WriteAll(dir, kSchoolResultsFile, Once(SchoolResultsCsv(e)), kStudentResultsFile,
+                  Once(StudentResultsCsv(e.Tables())));
 }
 
 }  // namespace io

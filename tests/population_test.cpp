@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "audit/audit.h"
@@ -275,8 +274,9 @@ TEST(Population, SmallLoadedPopulationPlacesByTheRules) {
   EXPECT_EQ(lines[0], "Σχολή 001: Βάση= 1900 Τελευταίος=000001 #[0001/0001]");
   EXPECT_EQ(lines[1], "Σχολή 002: Βάση=    0 Τελευταίος=000000 #[0000/0000]");
   EXPECT_EQ(lines[2], "Σχολή 003: Βάση= 1800 Τελευταίος=000003 #[0001/0001]");
-  EXPECT_TRUE(std::regex_match(
-      lines[3], std::regex("Σχολή 004: Βάση= 1600 Τελευταίος=00000[56] #\\[0002/0001\\]")));
+  const std::string last4 = std::to_string(h.Control().Engine().School(4).last);
+  EXPECT_TRUE(last4 == "5" || last4 == "6");
+  EXPECT_EQ(lines[3], "Σχολή 004: Βάση= 1600 Τελευταίος=00000" + last4 + " #[0002/0001]");
   EXPECT_EQ(lines[5], "Συνολική Χωρητικότητα Σχολών:       3 θέσεις.");
   EXPECT_EQ(lines[6], "Συνολικός Αριθμός Εισαχθέντων:      4 μαθητές.");
   EXPECT_EQ(seen.sorted.size(), 4u);
@@ -286,7 +286,6 @@ TEST(Population, SmallLoadedPopulationPlacesByTheRules) {
 
   Folder out;
   ASSERT_EQ(h.Control().ExportResults(out.Path()), "");
-  const std::string last4 = std::to_string(h.Control().Engine().School(4).last);
   EXPECT_EQ(out.Read("results-schools.csv"),
             "school,name,seats,admitted,base,top,last_student,rank\n"
             "1,Α,1,1,1900,1900,1,1\n2,Β,0,0,0,0,,4\n3,Γ,1,1,1800,1800,3,2\n"
