@@ -260,12 +260,13 @@ const ActionSpec kActions[] = {
      std::nullopt,
      {},
      [](Session& s, const Action& a) {
+       const std::string dir = FolderOf(a);
        const bool placed = s.h.Control().CanExport();
        if (!placed && !s.years)
          throw BadArg{a.arg + ": nothing to export: no placement and no years have been run"};
        if (placed) InFolder(a, &ui::RunControl::ExportResults, s);
        if (s.years) {
-         if (std::string err = years::Export(*s.years, FolderOf(a)); !err.empty())
+         if (std::string err = years::Export(*s.years, dir); !err.empty())
            throw BadArg{a.arg + ": " + err};
        }
      },

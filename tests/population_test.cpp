@@ -333,7 +333,7 @@ TEST(Population, CommandLineActions) {
   const std::pair<std::vector<std::string>, std::string> refused[] = {
       {{"save=" + dir}, "save=" + dir + ": there is no population to save"},
       {{"load=" + dir, "export=" + dir},
-       "export=" + dir + ": no placement has run on this population"},
+       "export=" + dir + ": nothing to export: no placement and no years have been run"},
       {{"load="}, "load=: missing folder"},
       {{"load"}, "load: unknown action"},
   };

@@ -253,15 +253,25 @@ TEST(Years, ExportWritesEveryYearAndTheSummary) {
                 entry.path().filename() == "years-summary.csv")
         << entry.path();  // no temporary file left behind
 
+  // With a placement as well, one export writes both pairs of files.
+  const std::filesystem::path both = dir.parent_path() / "both";
+  ASSERT_EQ(
+      Cli({"--students", "5000", "--choices", "10", "auto", "years=1", "export=" + both.string()})
+          .status,
+      0);
+  for (const char* name :
+       {"results-schools.csv", "results-students.csv", "years.csv", "years-summary.csv"})
+    EXPECT_TRUE(std::filesystem::exists(both / name)) << name;
+
   const std::string none = "export=" + dir.string();
   const std::string blocked = "export=" + (dir / "years.csv" / "x").string();
   const std::string noneSays =
-      "placesim-cli: " + none + ": nothing to export: no years have been run\n";
+      "placesim-cli: " + none + ": nothing to export: no placement and no years have been run\n";
   const std::string blockedSays = "placesim-cli: " + blocked + ": " +
                                   (dir / "years.csv" / "x").string() + ": Not a directory\n";
   ExpectRefused({
       {{none}, noneSays.c_str()},
-      {{"export="}, "placesim-cli: export=: missing value\n"},
+      {{"export="}, "placesim-cli: export=: missing folder\n"},
       {{"--students", "5000", "years=1", blocked}, blockedSays.c_str()},
   });
 }
