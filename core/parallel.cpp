@@ -29,7 +29,11 @@ T AwaitChange(const std::atomic<T>& v, T old) {
 
 Crew::Crew(int32_t helpers) {
   threads_.reserve(static_cast<size_t>(std::max(helpers, 0)));
-  for (int32_t k = 0; k < helpers; ++k) threads_.emplace_back([this] { Loop(); });
+  // A thread the system refuses ends the hiring; those started are joined by the destructor.
+  try {
+    for (int32_t k = 0; k < helpers; ++k) threads_.emplace_back([this] { Loop(); });
+  } catch (const std::system_error&) {
+  }
 }
 
 Crew::~Crew() {

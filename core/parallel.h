@@ -4,20 +4,15 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <limits>
+#include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "core/tables.h"
 
 namespace core {
-
-// Threads for a step over n items, each thread taking at least grain of them; an explicit
-// Threads count is used as it is, so that tests reach the parallel paths on small tables.
-inline int32_t Workers(const Tables& t, int64_t n, int64_t grain) {
-  if (t.Threads > 0) return static_cast<int32_t>(std::clamp<int64_t>(n, 1, t.Threads));
-  const auto cores = std::max<int64_t>(1, std::thread::hardware_concurrency());
-  return static_cast<int32_t>(std::clamp<int64_t>(n / grain, 1, cores));
-}
 
 // Waits awake, yielding, until done() or for at most budget; returns done(). The steps of a run
 // come close after one another and a sleeping thread wakes late, so waiters spin briefly before
@@ -43,6 +38,8 @@ class Crew {
   Crew(const Crew&) = delete;
   Crew& operator=(const Crew&) = delete;
 
+  // The caller and the helpers that could be started: when the system refuses a thread, the
+  // crew is smaller, down to the caller alone.
   int32_t Size() const { return static_cast<int32_t>(threads_.size()) + 1; }
 
   // body(k) for k in 0..n-1, n <= Size(), each once: the calling thread takes k = 0 at once.
@@ -71,17 +68,37 @@ class Crew {
   std::atomic<bool> stop_{false};  // read by helpers that may still be leaving a round
 };
 
+// Threads for a step over n items, each thread taking at least grain of them; an explicit
+// Threads count is used as it is, so that tests reach the parallel paths on small tables. A crew
+// that could start fewer threads than asked for bounds them.
+inline int32_t Workers(const Tables& t, int64_t n, int64_t grain) {
+  const int64_t most = t.Helpers ? t.Helpers->Size() : std::numeric_limits<int32_t>::max();
+  if (t.Threads > 0)
+    return static_cast<int32_t>(std::clamp<int64_t>(n, 1, std::min<int64_t>(t.Threads, most)));
+  const auto cores = std::max<int64_t>(1, std::thread::hardware_concurrency());
+  return static_cast<int32_t>(std::clamp<int64_t>(n / grain, 1, std::min(cores, most)));
+}
+
+// Runs away() on a new thread while here() runs on this one. When the system refuses the thread,
+// away() runs here afterwards: every index is still done once, by fewer threads.
+template <typename Away, typename Here>
+void Beside(Away away, Here here) {
+  std::optional<std::jthread> other;
+  try {
+    other.emplace(away);
+  } catch (const std::system_error&) {
+  }
+  here();
+  if (!other) away();
+}
+
 // Starting threads in a row costs one start per thread, so without a crew a range of threads
 // is started as a tree: each new thread starts half of the rest before it works.
 template <typename Body>
 void Fan(int32_t lo, int32_t hi, Body& body) {
-  while (hi - lo > 1) {
-    const int32_t mid = lo + (hi - lo + 1) / 2;
-    std::jthread upper([&body, mid, hi] { Fan(mid, hi, body); });
-    Fan(lo, mid, body);
-    return;
-  }
-  body(lo);
+  if (hi - lo == 1) return body(lo);
+  const int32_t mid = lo + (hi - lo + 1) / 2;
+  Beside([&body, mid, hi] { Fan(mid, hi, body); }, [&body, lo, mid] { Fan(lo, mid, body); });
 }
 
 // Runs body(k) once for each k in 0..n-1 on up to n threads, the calling thread taking k = 0;
@@ -90,8 +107,7 @@ template <typename Body>
 void RunEach(const Tables& t, int32_t n, Body body) {
   if (n <= 1) return body(0);
   if (t.Helpers && n <= t.Helpers->Size()) return t.Helpers->Run(n, body);
-  std::jthread others([&body, n] { Fan(1, n, body); });
-  body(0);
+  Beside([&body, n] { Fan(1, n, body); }, [&body] { body(0); });
 }
 
 }  // namespace core

@@ -1,8 +1,9 @@
 #include "core/tables.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
-#include <new>
+#include <system_error>
 #include <thread>
 #include <type_traits>
 
@@ -21,13 +22,13 @@ namespace {
 #if defined(__linux__)
 constexpr std::size_t kHuge = std::size_t{2} << 20;
 constexpr std::size_t kSize = (sizeof(Tables) + kHuge - 1) / kHuge * kHuge;
+constexpr std::size_t kAsked = kSize + kHuge;
 
 // Fresh anonymous pages read as zero and are touched only when a run first writes them; on
 // 2 MB pages the first run of the largest size takes a few dozen page faults, not twelve
 // thousand, and the placement's scattered reads of the student table miss the TLB less.
 void* Map() {
-  void* raw =
-      mmap(nullptr, kSize + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* raw = mmap(nullptr, kAsked, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (raw == MAP_FAILED) return nullptr;
   const auto at = reinterpret_cast<std::uintptr_t>(raw);
   const std::uintptr_t aligned = (at + kHuge - 1) / kHuge * kHuge;
@@ -42,6 +43,7 @@ void Unmap(Tables* t) {
   munmap(t, kSize);
 }
 #else
+constexpr std::size_t kAsked = sizeof(Tables);
 void* Map() {
   return std::calloc(1, sizeof(Tables));
 }
@@ -54,8 +56,9 @@ void Unmap(Tables* t) {
 
 TablesPtr Tables::Create() {
   // C++20 starts the lifetime of an implicit-lifetime aggregate in zeroed storage.
+  errno = 0;
   void* p = Map();
-  if (!p) throw std::bad_alloc();
+  if (!p) throw TablesUnavailable(kAsked, std::generic_category().message(errno ? errno : ENOMEM));
   return TablesPtr(static_cast<Tables*>(p), Unmap);
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace core {
@@ -81,10 +84,23 @@ struct Tables {
   Crew* Helpers;    // parked threads the steps hand work to; none: a step starts its own
 
   // Zero-filled once for the maxima; pages are touched only when a run first writes them.
+  // Throws TablesUnavailable when the memory cannot be had.
   static std::unique_ptr<Tables, void (*)(Tables*)> Create();
 };
 
 using TablesPtr = std::unique_ptr<Tables, void (*)(Tables*)>;
+
+// The system would not give the tables their memory; what() is its reason.
+class TablesUnavailable : public std::runtime_error {
+ public:
+  TablesUnavailable(std::size_t bytes, const std::string& reason)
+      : std::runtime_error(reason), bytes_(bytes) {}
+  std::size_t Bytes() const { return bytes_; }  // what was asked for
+  int64_t Mib() const { return static_cast<int64_t>((bytes_ + (1 << 20) - 1) >> 20); }
+
+ private:
+  std::size_t bytes_;
+};
 
 // Backs every page of the tables now, on several threads, so that no step pays for first
 // touches; their contents stay as they are.
