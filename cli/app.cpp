@@ -1,16 +1,22 @@
 #include "cli/app.h"
 
+#include <getopt.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string_view>
+#include <system_error>
 
 #include "audit/audit.h"
 #include "core/tables.h"
 #include "text/cp1253.h"
+#include "text/quote.h"
 #include "text/whole.h"
 #include "ui/headless.h"
 #include "years/export.h"
@@ -27,6 +33,11 @@ using ui::Spin;
 struct BadArg {
   std::string message;
 };
+
+// A refusal that names the argument it is about, quoted so that the message stays one line.
+BadArg Refuse(std::string_view arg, const std::string& why) {
+  return {text::Quote(arg) + ": " + why};
+}
 
 // What the actions work on: the headless window, and the panes of the command line alone,
 // which like the views show their latest action.
@@ -75,7 +86,7 @@ constexpr Range kSchool{1, core::MaxSch};
 // would mislead.
 void InPopulation(const Action& a, int32_t count, std::string_view what) {
   if (a.value > count)
-    throw BadArg{a.arg + ": there are only " + std::to_string(count) + " " + std::string(what)};
+    throw Refuse(a.arg, "there are only " + std::to_string(count) + " " + std::string(what));
 }
 
 std::string RangeText(Range r) {
@@ -84,7 +95,7 @@ std::string RangeText(Range r) {
 
 void NeedPlacement(Session& s, const Action& a) {
   if (!s.h.Control().Engine().Placed())
-    throw BadArg{a.arg + ": no placement has run on this population"};
+    throw Refuse(a.arg, "no placement has run on this population");
 }
 
 // The count of years done, on standard error when that is a terminal and nowhere otherwise, so
@@ -103,14 +114,13 @@ years::Hooks TerminalProgress() {
 
 std::string FolderOf(const Action& a) {
   std::string dir = a.arg.substr(a.arg.find('=') + 1);
-  if (dir.empty()) throw BadArg{a.arg + ": missing folder"};
+  if (dir.empty()) throw Refuse(a.arg, "missing folder");
   return dir;
 }
 
 // The folder of a file action; what went wrong in it is the action's error.
 void InFolder(const Action& a, std::string (ui::RunControl::*act)(const std::string&), Session& s) {
-  if (std::string err = (s.h.Control().*act)(FolderOf(a)); !err.empty())
-    throw BadArg{a.arg + ": " + err};
+  if (std::string err = (s.h.Control().*act)(FolderOf(a)); !err.empty()) throw Refuse(a.arg, err);
 }
 
 const ActionSpec kActions[] = {
@@ -152,8 +162,8 @@ const ActionSpec kActions[] = {
     {"school", "school=C", Value::Whole, kSchool, Ctl::SchSpin, "the school selector",
      [](Session& s, const Action& a) {
        if (a.value > s.Tables().TotSch)
-         throw BadArg{a.arg + ": " + std::to_string(a.value) + " is out of range " +
-                      RangeText({1, s.Tables().TotSch})};
+         throw Refuse(a.arg, std::to_string(a.value) + " is out of range " +
+                                 RangeText({1, s.Tables().TotSch}));
        s.h.Select(Spin::Sch, a.value);
      },
      "select school C and show it, at most the population's schools"},
@@ -232,7 +242,7 @@ const ActionSpec kActions[] = {
      std::nullopt,
      {},
      [](Session& s, const Action& a) {
-       if (!s.years) throw BadArg{a.arg + ": no years have been run"};
+       if (!s.years) throw Refuse(a.arg, "no years have been run");
        const auto score = static_cast<uint16_t>(a.value);
        s.chancePane = years::ChanceLines(*s.years, score, years::ChanceOf(*s.years, score));
      },
@@ -263,11 +273,10 @@ const ActionSpec kActions[] = {
        const std::string dir = FolderOf(a);
        const bool placed = s.h.Control().CanExport();
        if (!placed && !s.years)
-         throw BadArg{a.arg + ": nothing to export: no placement and no years have been run"};
+         throw Refuse(a.arg, "nothing to export: no placement and no years have been run");
        if (placed) InFolder(a, &ui::RunControl::ExportResults, s);
        if (s.years) {
-         if (std::string err = years::Export(*s.years, dir); !err.empty())
-           throw BadArg{a.arg + ": " + err};
+         if (std::string err = years::Export(*s.years, dir); !err.empty()) throw Refuse(a.arg, err);
        }
      },
      "write into folder DIR the placement's results (results-schools.csv,\n"
@@ -316,16 +325,16 @@ int32_t Whole(std::string_view arg, std::string_view text, Range r) {
   int32_t v = 0;
   const text::Whole kind = text::ReadWhole(text, v);
   if (kind == text::Whole::NotNumber)
-    throw BadArg{std::string(arg) + ": '" + std::string(text) + "' is not a whole number"};
+    throw Refuse(arg, text::Quote(text, true) + " is not a whole number");
   if (kind == text::Whole::Overflow || v < r.lo || v > r.hi)
-    throw BadArg{std::string(arg) + ": " + std::string(text) + " is out of range " + RangeText(r)};
+    throw Refuse(arg, text::Quote(text) + " is out of range " + RangeText(r));
   return v;
 }
 
 bool OnOff(std::string_view arg, std::string_view text) {
   if (text == "on") return true;
   if (text == "off") return false;
-  throw BadArg{std::string(arg) + ": expected on or off"};
+  throw Refuse(arg, "expected on or off");
 }
 
 Action ParseAction(const std::string& arg) {
@@ -346,7 +355,7 @@ Action ParseAction(const std::string& arg) {
         return {&spec, 0, arg};
     }
   }
-  throw BadArg{arg + ": unknown action"};
+  throw Refuse(arg, "unknown action");
 }
 
 std::string Usage() {
@@ -355,21 +364,22 @@ std::string Usage() {
       "Simulates one year of the university-entrance placement and prints the window's panes.\n"
       "\n"
       "Options (the state before the first action):\n"
-      "  --students N    the students box, " +
+      "  --students=N    the students box, " +
       RangeText(kStudentsBox) + " (default " + std::to_string(ui::RangeOf(Spin::TotStud).value) +
       ")\n"
-      "  --choices M     the choices box, " +
+      "  --choices=M     the choices box, " +
       RangeText(kChoicesBox) + " (default " + std::to_string(ui::RangeOf(Spin::TotCh).value) +
       "); each student names M - 1 schools,\n"
       "                  since the last slot holds the end of his list\n"
       "  --no-link       start with the school link unchecked\n"
       "  --no-refresh    start with the progress refresh unchecked\n"
-      "  --pane NAME     print only that pane, without its header line:\n"
+      "  --pane=NAME     print only that pane, without its header line:\n"
       "                  " +
       PaneNames() +
       "\n"
       "  -h, --help      print this help and exit\n"
       "      --version   print the version and exit\n"
+      "  --              end the options: every later argument is an action\n"
       "\n"
       "Actions, run in order (with none, auto):\n";
   for (const ActionSpec& a : kActions) {
@@ -380,86 +390,196 @@ std::string Usage() {
     u += "  " + head + help + "\n";
   }
   u += "\nThe files of load, save and export are UTF-8 CSV; a failed one changes nothing.\n";
+  u += "\n"
+       "Exit status:\n"
+       "  0  the actions ran and the panes were printed\n"
+       "  1  a write error, or too little memory for the tables\n"
+       "  2  a bad command line, or an action on a disabled control\n";
   return u;
 }
 
 void Perform(Session& s, const Action& a) {
   if (a.spec->needs && !s.h.Enabled(*a.spec->needs))
-    throw BadArg{a.arg + ": " + std::string(a.spec->control) + " is disabled at this point"};
+    throw Refuse(a.arg, std::string(a.spec->control) + " is disabled at this point");
   a.spec->perform(s, a);
 }
 
-int Execute(const std::vector<std::string>& args, std::ostream& out) {
+enum Opt { kAction = 1, kStudents = 256, kChoices, kNoLink, kNoRefresh, kPane, kVersion };
+
+constexpr option kOptions[] = {
+    {"students", required_argument, nullptr, kStudents},
+    {"choices", required_argument, nullptr, kChoices},
+    {"no-link", no_argument, nullptr, kNoLink},
+    {"no-refresh", no_argument, nullptr, kNoRefresh},
+    {"pane", required_argument, nullptr, kPane},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+std::string OptionName(int val) {
+  for (const option& o : kOptions)
+    if (o.name && o.val == val) return "--" + std::string(o.name);
+  return {};
+}
+
+// Why getopt_long refused an option. It sets optopt to what it found: the option that lacks its
+// value or has one it takes not, a short option it does not know, or 0 for a long option it does
+// not know (text, the argument) or cannot tell from others by its first letters.
+BadArg Refused(std::string_view text, int found, bool missing) {
+  if (missing) return Refuse(OptionName(found), "missing value");
+  if (found == 'h' || found >= kStudents) return Refuse(OptionName(found), "takes no value");
+  if (found != 0) return Refuse(std::string("-") + static_cast<char>(found), "unknown option");
+  const std::string_view name = text.substr(0, text.find('='));
+  std::string matches;
+  for (const option& o : kOptions)
+    if (o.name && ("--" + std::string(o.name)).starts_with(name))
+      matches += (matches.empty() ? "--" : ", --") + std::string(o.name);
+  if (matches.find(',') != std::string::npos) return Refuse(name, "ambiguous option: " + matches);
+  return Refuse(name, "unknown option");
+}
+
+// A command line as read: the state before the first action, the actions, and what to print;
+// or the help or the version, which is all it prints.
+struct Command {
   int32_t students = ui::RangeOf(Spin::TotStud).value;
   int32_t choices = ui::RangeOf(Spin::TotCh).value;
   bool link = true;
   bool refresh = true;
   const PaneSpec* only = nullptr;
   std::vector<Action> actions;
+  std::optional<std::string> text;
+};
 
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= args.size()) throw BadArg{arg + ": missing value"};
-      return args[++i];
-    };
-    if (arg == "-h" || arg == "--help") {
-      out << Usage();
-      return 0;
-    }
-    if (arg == "--version") {
-      out << "placesim-cli " PLACESIM_VERSION "\n";
-      return 0;
-    }
-    if (arg == "--students") {
-      students = Whole(arg, value(), kStudentsBox);
-    } else if (arg == "--choices") {
-      choices = Whole(arg, value(), kChoicesBox);
-    } else if (arg == "--no-link") {
-      link = false;
-    } else if (arg == "--no-refresh") {
-      refresh = false;
-    } else if (arg == "--pane") {
-      const std::string name = value();
-      only = FindPane(name);
-      if (!only) throw BadArg{arg + ": unknown pane '" + name + "'"};
-    } else if (arg.starts_with("-")) {
-      throw BadArg{arg + ": unknown option"};
-    } else {
-      actions.push_back(ParseAction(arg));
+Command Parse(const std::vector<std::string>& args) {
+  Command c;
+  // getopt_long keeps its place in globals: optind = 0 starts it afresh on every call. A leading
+  // '-' hands on actions in their place among the options, whatever POSIXLY_CORRECT says; ':'
+  // tells a missing value from an unknown option, and opterr = 0 leaves the messages to us.
+  std::vector<std::string> words{"placesim-cli"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(words.size());
+  optind = 0;
+  opterr = 0;
+  for (int opt; (opt = getopt_long(argc, argv.data(), "-:h", kOptions, nullptr)) != -1;) {
+    const std::string_view value = optarg ? optarg : "";
+    switch (opt) {
+      case kAction:
+        c.actions.push_back(ParseAction(optarg));
+        break;
+      case 'h':
+        c.text = Usage();
+        return c;
+      case kVersion:
+        c.text = "placesim-cli " PLACESIM_VERSION "\n";
+        return c;
+      case kStudents:
+        c.students = Whole("--students", value, kStudentsBox);
+        break;
+      case kChoices:
+        c.choices = Whole("--choices", value, kChoicesBox);
+        break;
+      case kNoLink:
+        c.link = false;
+        break;
+      case kNoRefresh:
+        c.refresh = false;
+        break;
+      case kPane:
+        c.only = FindPane(value);
+        if (!c.only) throw Refuse("--pane", "unknown pane " + text::Quote(value, true));
+        break;
+      default:
+        throw Refused(argv[static_cast<size_t>(optind - 1)], optopt, opt == ':');
     }
   }
-  if (actions.empty()) actions.push_back(ParseAction("auto"));
+  for (int i = optind; i < argc; ++i)
+    c.actions.push_back(ParseAction(words[static_cast<size_t>(i)]));
+  if (c.actions.empty()) c.actions.push_back(ParseAction("auto"));
+  return c;
+}
 
+int Execute(const std::vector<std::string>& args, std::ostream& out) {
+  const Command c = Parse(args);
+  if (c.text) {
+    out << *c.text;
+    return 0;
+  }
   Session s;
-  s.h.SetValue(Spin::TotStud, students);
-  s.h.SetValue(Spin::TotCh, choices);
-  s.h.SetChecked(Box::Link, link);
-  s.h.SetChecked(Box::Refresh, refresh);
-  for (const Action& a : actions) Perform(s, a);
+  s.h.SetValue(Spin::TotStud, c.students);
+  s.h.SetValue(Spin::TotCh, c.choices);
+  s.h.SetChecked(Box::Link, c.link);
+  s.h.SetChecked(Box::Refresh, c.refresh);
+  for (const Action& a : c.actions) Perform(s, a);
 
   std::string text;
   for (const PaneSpec& pane : kPanes) {
-    if (only && &pane != only) continue;
+    if (c.only && &pane != c.only) continue;
     const std::vector<std::string> lines = pane.lines(s);
     if (lines.empty()) continue;
-    if (!only) text += "==> " + std::string(pane.name) + " <==\n";
+    if (!c.only) text += "==> " + std::string(pane.name) + " <==\n";
     for (const std::string& line : lines) text += text::ToUtf8(line) + '\n';
   }
   out << text;
-  out.flush();
-  return out ? 0 : 1;
+  return 0;
+}
+
+// Writes all of text, as many calls as it takes.
+std::error_code WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return {errno, std::generic_category()};
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+  return {};
 }
 
 }  // namespace
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  int status = 0;
   try {
-    return Execute(args, out);
+    status = Execute(args, out);
   } catch (const BadArg& e) {
     err << "placesim-cli: " << e.message << '\n';
     return 2;
+  } catch (const core::TablesUnavailable& e) {
+    err << "placesim-cli: cannot allocate the tables (" << e.Mib() << " MiB): " << e.what() << '\n';
+    return 1;
+  } catch (const std::bad_alloc&) {
+    err << "placesim-cli: memory exhausted\n";
+    return 1;
   }
+  if (!out.flush()) {
+    err << "placesim-cli: write error\n";
+    return 1;
+  }
+  return status;
+}
+
+std::string Refusal(const std::vector<std::string>& args) {
+  try {
+    Parse(args);
+    return {};
+  } catch (const BadArg& e) {
+    return "placesim-cli: " + e.message;
+  }
+}
+
+int Main(const std::vector<std::string>& args, int out, int err) {
+  std::ostringstream text, messages;
+  int status = Run(args, text, messages);
+  if (const std::error_code ec = WriteAll(out, text.str())) {
+    messages << "placesim-cli: write error: " << ec.message() << '\n';
+    status = 1;
+  }
+  // Standard error is where a failure would be told; if it fails too, the status still tells.
+  if (WriteAll(err, messages.str()) && status == 0) status = 1;
+  return status;
 }
 
 }  // namespace cli
