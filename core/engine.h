@@ -61,8 +61,10 @@ class Engine {
   std::vector<uint16_t> SchoolsByBase() const;
 
  private:
-  std::unique_ptr<Crew> crew_;
+  // The tables first: where memory is short they are what the engine cannot do without, and
+  // the crew makes do with fewer threads.
   TablesPtr t_;
+  std::unique_ptr<Crew> crew_;
 };
 
 // Sums the schools' seats and admissions into TotSeats and TotAdmitted.
