@@ -1,6 +1,8 @@
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -258,6 +260,50 @@ class WindowTest : public QObject {
     TSpinBox unlimited(0, 0, 0, 1);
     unlimited.SetValue(-300);
     QCOMPARE(Text(&unlimited), "-300");
+  }
+
+  // A number beyond 32 bits reads as the nearest end of the box's range, as any number past it
+  // does, whether typed or pasted.
+  void NumbersBeyond32Bits() {
+    TForm1 f;
+    Find<QCheckBox>(f, "DoRefresh")->setChecked(false);
+    const std::pair<const char*, const char*> cases[] = {{"99999999999", "200000"},
+                                                         {"-99999999999", "5000"},
+                                                         {"+99999999999999999999999", "200000"}};
+    TSpinBox* students = SpinOf(f, "TotStudSpin");
+    for (auto [number, shown] : cases) {
+      QGuiApplication::clipboard()->setText(number);
+      QTest::keyClick(students, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClick(students, Qt::Key_V, Qt::ControlModifier);
+      QCOMPARE(Text(students), shown);
+    }
+    Type(SpinOf(f, "TotChSpin"), "99999999999");
+    QCOMPARE(Text(SpinOf(f, "TotChSpin")), "100");
+    QGuiApplication::clipboard()->setText("99999999999");
+    QTest::keyClick(students, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(students, Qt::Key_V, Qt::ControlModifier);
+    Click(f, "InitBtn");
+    QCOMPARE(f.Control().Engine().Tables().TotStud, 200000);
+    QCOMPARE(f.Control().Engine().Tables().TotCh, 100);
+  }
+
+  // Pasting with nothing on the clipboard, or data of no format, leaves a pane as it was (Qt
+  // 6.4 crashes on the latter); text still pastes.
+  void PasteIntoPanes() {
+    TForm1 f;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    for (const char* name : {"ReportSpace", "SortedSchMemo", "StudRecMemo", "SchRecMemo"}) {
+      auto* pane = Find<QPlainTextEdit>(f, name);
+      clipboard->setMimeData(new QMimeData);
+      QTest::keyClick(pane, Qt::Key_V, Qt::ControlModifier);
+      pane->paste();
+      clipboard->clear();
+      QTest::keyClick(pane, Qt::Key_V, Qt::ControlModifier);
+      QCOMPARE(pane->toPlainText(), "");
+      clipboard->setText("ΣΧΟΛΗ");
+      QTest::keyClick(pane, Qt::Key_V, Qt::ControlModifier);
+      QCOMPARE(pane->toPlainText(), "ΣΧΟΛΗ");
+    }
   }
 
   void Views() {

@@ -18,6 +18,7 @@
 #include "text/cp1253.h"
 #include "ui/qt/analysis.h"
 #include "ui/qt/filemenu.h"
+#include "ui/qt/pane.h"
 #include "ui/qt/spinbox.h"
 #include "ui/qt/yearswindow.h"
 
@@ -40,7 +41,7 @@ QFont Font(const char* family, int points, QFont::StyleHint hint) {
 }
 
 QPlainTextEdit* NewPane(QWidget* parent, const char* name, int points) {
-  auto* p = new QPlainTextEdit(parent);
+  auto* p = new TPane(parent);
   p->setObjectName(name);
   p->setFont(Font("Courier New", points, QFont::Monospace));
   p->setLineWrapMode(QPlainTextEdit::NoWrap);
