@@ -86,7 +86,7 @@ QLabel* NewLabel(QWidget* parent, const char* name, std::string_view caption, in
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent)
+TForm1::TForm1(QWidget* parent, Clock now)
     : QWidget(parent),
       ReportSpace(NewPane(this, "ReportSpace", 8)),
       InitBtn(NewButton(this, "InitBtn", "Αρχικοποίηση"_gr, 89)),
@@ -114,7 +114,7 @@ TForm1::TForm1(QWidget* parent)
       ctls_{InitBtn, SortBtn, ExecBtn, AutoRunBtn, SIDspin, SchSpin},
       boxes_{DoRefresh, LinkChkBox},
       panes_{ReportSpace, SortedSchMemo, StudRecMemo, SchRecMemo},
-      control_(*this) {
+      control_(*this, std::move(now)) {
   setObjectName("Form1");
   setWindowTitle(Text("Αποτελέσματα Πανελληνίων Εξετάσεων -- ΖΟΡΜΑ 2002"_gr));
   setFont(Font("MS Sans Serif", 8, QFont::SansSerif));

@@ -26,7 +26,7 @@ class TForm1 final : public QWidget, public Controls {
   Q_OBJECT
 
  public:
-  explicit TForm1(QWidget* parent = nullptr);
+  explicit TForm1(QWidget* parent = nullptr, Clock now = SteadyDays);
 
   RunControl& Control() { return control_; }
   // Runs a handler that reports a fault as its result, as the window runs its own handlers.
