@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       args.back() += static_cast<char>(data[i]);
   }
   const std::string message = cli::Refusal(args);
-  // Two quoted names of at most 64 characters, escaped at up to four bytes a byte, and words.
-  if (!OneLine(message) || message.size() > 2048) __builtin_trap();
+  // Two quoted names of at most 256 characters, each at most 12 bytes as escaped, and words.
+  if (!OneLine(message) || message.size() > 8192) __builtin_trap();
   return 0;
 }

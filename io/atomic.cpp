@@ -11,11 +11,13 @@
 #include <system_error>
 #include <utility>
 
+#include "text/quote.h"
+
 namespace io {
 namespace {
 
 std::string Failure(const std::string& path, int err) {
-  return path + ": " + std::strerror(err);
+  return text::Quote(path) + ": " + std::strerror(err);
 }
 
 std::string FolderOf(const std::string& path) {

@@ -17,6 +17,7 @@
 #include "core/parallel.h"
 #include "io/population.h"
 #include "text/cp1253.h"
+#include "text/quote.h"
 
 namespace io {
 namespace {
@@ -121,7 +122,8 @@ class Sheet {
 
   void Fail(int32_t col, const std::string& what) {
     if (error_.empty())
-      error_ = name_ + ":" + std::to_string(line_) + ":" + std::to_string(col) + ": " + what;
+      error_ = text::Quote(name_) + ":" + std::to_string(line_) + ":" + std::to_string(col) + ": " +
+               what;
   }
 
   int32_t line_ = 1;
@@ -523,7 +525,8 @@ std::string LoadPopulation(const std::string& dir, core::Engine& engine) {
   const File schools(names[0]), students(names[1]);
   for (int k = 0; k < 2; ++k) {
     const File& f = k == 0 ? schools : students;
-    if (f.Error() != 0) return names[k] + ":1:1: cannot open: " + std::strerror(f.Error());
+    if (f.Error() != 0)
+      return text::Quote(names[k]) + ":1:1: cannot open: " + std::strerror(f.Error());
   }
   const core::TablesPtr fresh = core::Tables::Create();
   if (std::string err =

@@ -42,17 +42,19 @@ check() {
 }
 
 long=$(head -c 100000 /dev/zero | tr '\0' x)
-x64=$(head -c 64 /dev/zero | tr '\0' x)
+x256=$(head -c 256 /dev/zero | tr '\0' x)
 manual=(--students=5000 --choices=10 init sort place student=1 school=196)
 
 # What the messages name is quoted and on one line.
 check 2 "placesim-cli: 'a'\$'\\n''b': unknown action" null - $'a\nb'
 check 2 "placesim-cli: \$'\\x1b''[2J': unknown action" null - $'\e[2J'
-check 2 "placesim-cli: '$x64'…: unknown action" null - "$long"
+check 2 "placesim-cli: '$x256'…: unknown action" null - "$long"
 check 2 "placesim-cli: '': unknown action" null - ''
 check 2 "placesim-cli: --students: \$'\\xff' is not a whole number" null - --students=$'\xff'
 check 2 "placesim-cli: --pane: unknown pane 'log'\$'\\r'" null - --pane $'log\r'
 check 2 "placesim-cli: 'student=1'\$'\\n': '1'\$'\\n' is not a whole number" null - init $'student=1\n'
+check 2 "placesim-cli: 'load=/nonexistent/a'\$'\\n''b': '/nonexistent/a'\$'\\n''b/schools.csv':1:1: cannot open: No such file or directory" \
+  null - $'load=/nonexistent/a\nb'
 # Options as getopt_long reads them.
 check 2 "placesim-cli: --students: 1234567890123456789012345 is out of range 5000..200000" \
   null - --students=1234567890123456789012345

@@ -38,8 +38,8 @@ TEST(Quote, OneLineThatAShellReadsBack) {
 }
 
 TEST(Quote, LongTextIsCutAtACharacter) {
-  EXPECT_EQ(text::Quote(std::string(64, 'x')), std::string(64, 'x'));
-  EXPECT_EQ(text::Quote(std::string(100000, '9')), "'" + std::string(64, '9') + "'…");
+  EXPECT_EQ(text::Quote(std::string(256, 'x')), std::string(256, 'x'));
+  EXPECT_EQ(text::Quote(std::string(100000, '9')), "'" + std::string(256, '9') + "'…");
   EXPECT_EQ(text::Quote("αβγδ", false, 2), "'αβ'…");
   EXPECT_EQ(text::Quote("ab\n\n\n", false, 3), "'ab'$'\\n'…");
 }
