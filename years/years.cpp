@@ -191,7 +191,9 @@ std::string Percent(int64_t count, int64_t total) {
 }
 
 std::vector<std::string> YearsLines(const Results& r, const std::vector<Summary>& byMedian) {
-  std::vector<std::string> lines{std::string{"ΠΟΛΛΑ ΕΤΗ: "_gr} + PopulationText(r)};
+  // Filled line by line: clang 14 crashes on these literals inside a braced initialiser.
+  std::vector<std::string> lines;
+  lines.push_back(std::string{"ΠΟΛΛΑ ΕΤΗ: "_gr} + PopulationText(r));
   int32_t rank = 0;
   for (const Summary& s : byMedian) {
     lines.push_back(Head(r, ++rank, s.school) + std::string{"Β=["_gr} + std::to_string(s.min) +
@@ -205,8 +207,9 @@ std::vector<std::string> YearsLines(const Results& r, const std::vector<Summary>
 
 std::vector<std::string> ChanceLines(const Results& r, uint16_t score,
                                      const std::vector<Chance>& chances) {
-  std::vector<std::string> lines{std::string{"ΒΑΘΜΟΛΟΓΙΑ: "_gr} + std::to_string(score) + ", " +
-                                 PopulationText(r)};
+  std::vector<std::string> lines;
+  lines.push_back(std::string{"ΒΑΘΜΟΛΟΓΙΑ: "_gr} + std::to_string(score) + ", " +
+                  PopulationText(r));
   int32_t rank = 0;
   for (const Chance& c : chances)
     lines.push_back(Head(r, ++rank, c.school) + Percent(c.years, r.Years()) + "% (" +
