@@ -497,7 +497,7 @@ Command Parse(const std::vector<std::string>& args) {
     }
   }
   for (int i = optind; i < argc; ++i)
-    c.actions.push_back(ParseAction(words[static_cast<size_t>(i)]));
+    c.actions.push_back(ParseAction(argv[static_cast<size_t>(i)]));
   if (c.actions.empty()) c.actions.push_back(ParseAction("auto"));
   return c;
 }
