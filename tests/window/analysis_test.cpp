@@ -21,11 +21,14 @@
 #include <sstream>
 
 #include "cli/app.h"
+#include "find.h"
 #include "ui/qt/chartfile.h"
 #include "ui/qt/charts.h"
 #include "ui/qt/form.h"
 
 namespace {
+
+using testing_window::Find;
 
 QChartView* NewChart() {
   auto* set = new QBarSet("Θέσεις");
@@ -49,13 +52,6 @@ bool Drawn(const QImage& image) {
     for (int x = 0; x < image.width(); x += 2)
       if (image.pixel(x, y) != background) used |= QRect(x, y, 1, 1);
   return used.width() > image.width() * 3 / 4 && used.height() > image.height() * 3 / 4;
-}
-
-template <class W>
-W* Find(const QObject& parent, const char* name) {
-  W* w = parent.findChild<W*>(name);
-  if (!w) qFatal("no object %s", name);
-  return w;
 }
 
 // The three analysis items as 1 (enabled) and 0.

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "find.h"
 #include "ui/qt/filemenu.h"
 #include "ui/qt/form.h"
 
@@ -16,12 +17,7 @@ using ui::TForm1;
 
 namespace {
 
-template <class W>
-W* Find(const QObject& f, const char* name) {
-  W* w = f.findChild<W*>(name);
-  if (!w) qFatal("no %s", name);
-  return w;
-}
+using testing_window::Find;
 
 QString Enabled(const TForm1& f) {
   QString s;

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <map>
 
+#include "find.h"
 #include "ui/qt/form.h"
 #include "ui/qt/spinbox.h"
 
@@ -18,12 +19,7 @@ using ui::TSpinBox;
 
 namespace {
 
-template <class W>
-W* Find(const TForm1& f, const char* name) {
-  W* w = f.findChild<W*>(name);
-  if (!w) qFatal("no control %s", name);
-  return w;
-}
+using testing_window::Find;
 
 TSpinBox* SpinOf(const TForm1& f, const char* name) {
   return Find<TSpinBox>(f, name);
