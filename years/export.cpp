@@ -9,17 +9,26 @@
 namespace years {
 namespace {
 
-std::string YearsCsv(const Results& r) {
-  io::CsvWriter csv;
-  csv.Reserve(static_cast<size_t>(r.Years()) * static_cast<size_t>(r.Schools()) * 24);
-  for (const char* h : {"year", "school", "seats", "admitted", "base", "top"}) csv.Field(h);
-  csv.EndRow();
-  for (int32_t y = 1; y <= r.Years(); ++y)
-    for (int32_t c = 1; c <= r.Schools(); ++c) {
-      const Figures& f = r.At(y, c);
-      csv.Field(y).Field(c).Field(f.seats).Field(f.admitted).Field(f.base).Field(f.top).EndRow();
+// years.csv a year at a time, so that a long run's file is never held whole.
+io::Pieces YearsCsv(const Results& r) {
+  return [&r, year = 0, text = std::string()](std::string_view& piece) mutable {
+    if (year > r.Years()) return false;
+    io::CsvWriter csv;
+    if (year == 0) {
+      for (const char* h : {"year", "school", "seats", "admitted", "base", "top"}) csv.Field(h);
+      csv.EndRow();
+    } else {
+      for (int32_t c = 1; c <= r.Schools(); ++c) {
+        const Figures& f = r.At(year, c);
+        csv.Field(year).Field(c).Field(f.seats).Field(f.admitted).Field(f.base).Field(f.top);
+        csv.EndRow();
+      }
     }
-  return csv.Take();
+    ++year;
+    text = csv.Take();
+    piece = text;
+    return true;
+  };
 }
 
 std::string SummaryCsv(const Results& r) {
@@ -42,8 +51,16 @@ std::string SummaryCsv(const Results& r) {
 
 std::string Export(const Results& r, const std::string& dir) {
   if (std::string err = io::MakeFolder(dir); !err.empty()) return err;
-  if (std::string err = io::WriteAtomic(dir + "/years.csv", YearsCsv(r)); !err.empty()) return err;
-  return io::WriteAtomic(dir + "/years-summary.csv", SummaryCsv(r));
+  const std::string summary = SummaryCsv(r);
+  return io::WriteAtomic(std::vector<io::FilePieces>{
+      {dir + "/years.csv", YearsCsv(r)},
+      {dir + "/years-summary.csv",
+       [&summary, done = false](std::string_view& piece) mutable {
+         if (done) return false;
+         piece = summary;
+         return done = true;
+       }},
+  });
 }
 
 }  // namespace years
