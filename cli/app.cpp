@@ -34,19 +34,9 @@ struct BadArg {
   std::string message;
 };
 
-// A file action that was well asked but could not be done: a file unreadable, malformed or
-// unwritable. It exits 1, as a write error does, not 2 as a bad command line.
-struct Failed {
-  std::string message;
-};
-
 // A refusal that names the argument it is about, quoted so that the message stays one line.
 BadArg Refuse(std::string_view arg, const std::string& why) {
   return {text::Quote(arg) + ": " + why};
-}
-
-Failed Fail(std::string_view arg, const std::string& why) {
-  return {Refuse(arg, why).message};
 }
 
 // What the actions work on: the headless window, and the panes of the command line alone,
@@ -130,7 +120,7 @@ std::string FolderOf(const Action& a) {
 
 // The folder of a file action; what went wrong in it is the action's error.
 void InFolder(const Action& a, std::string (ui::RunControl::*act)(const std::string&), Session& s) {
-  if (std::string err = (s.h.Control().*act)(FolderOf(a)); !err.empty()) throw Fail(a.arg, err);
+  if (std::string err = (s.h.Control().*act)(FolderOf(a)); !err.empty()) throw Refuse(a.arg, err);
 }
 
 const ActionSpec kActions[] = {
@@ -271,10 +261,7 @@ const ActionSpec kActions[] = {
      {},
      std::nullopt,
      {},
-     [](Session& s, const Action& a) {
-       if (!s.h.Control().CanSave()) throw Refuse(a.arg, "there is no population to save");
-       InFolder(a, &ui::RunControl::SavePopulation, s);
-     },
+     [](Session& s, const Action& a) { InFolder(a, &ui::RunControl::SavePopulation, s); },
      "save the population into folder DIR, created when missing"},
     {"export",
      "export=DIR",
@@ -289,7 +276,7 @@ const ActionSpec kActions[] = {
          throw Refuse(a.arg, "nothing to export: no placement and no years have been run");
        if (placed) InFolder(a, &ui::RunControl::ExportResults, s);
        if (s.years) {
-         if (std::string err = years::Export(*s.years, dir); !err.empty()) throw Fail(a.arg, err);
+         if (std::string err = years::Export(*s.years, dir); !err.empty()) throw Refuse(a.arg, err);
        }
      },
      "write into folder DIR the placement's results (results-schools.csv,\n"
@@ -406,8 +393,7 @@ std::string Usage() {
   u += "\n"
        "Exit status:\n"
        "  0  the actions ran and the panes were printed\n"
-       "  1  a file that could not be read or written, a write error, or too little memory\n"
-       "     for the tables\n"
+       "  1  a write error, or too little memory for the tables\n"
        "  2  a bad command line, or an action on a disabled control\n";
   return u;
 }
@@ -561,9 +547,6 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   } catch (const BadArg& e) {
     err << "placesim-cli: " << e.message << '\n';
     return 2;
-  } catch (const Failed& e) {
-    err << "placesim-cli: " << e.message << '\n';
-    return 1;
   } catch (const core::TablesUnavailable& e) {
     err << "placesim-cli: cannot allocate the tables (" << e.Mib() << " MiB): " << e.what() << '\n';
     return 1;

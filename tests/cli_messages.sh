@@ -53,7 +53,7 @@ check 2 "placesim-cli: '': unknown action" null - ''
 check 2 "placesim-cli: --students: \$'\\xff' is not a whole number" null - --students=$'\xff'
 check 2 "placesim-cli: --pane: unknown pane 'log'\$'\\r'" null - --pane $'log\r'
 check 2 "placesim-cli: 'student=1'\$'\\n': '1'\$'\\n' is not a whole number" null - init $'student=1\n'
-check 1 "placesim-cli: 'load=/nonexistent/a'\$'\\n''b': '/nonexistent/a'\$'\\n''b/schools.csv':1:1: cannot open: No such file or directory" \
+check 2 "placesim-cli: 'load=/nonexistent/a'\$'\\n''b': '/nonexistent/a'\$'\\n''b/schools.csv':1:1: cannot open: No such file or directory" \
   null - $'load=/nonexistent/a\nb'
 # Options as getopt_long reads them.
 check 2 "placesim-cli: --students: 1234567890123456789012345 is out of range 5000..200000" \

@@ -363,7 +363,7 @@ TEST(Population, WriteFailuresAreErrorsAndLeaveNoFiles) {
   EXPECT_EQ(std::distance(fs::directory_iterator(f.dir / "out"), fs::directory_iterator()), 2);
   EXPECT_EQ(h.Lines(Pane::Report).size(), logged);
   const CliResult r = Cli({"--students", "5000", "init", "save=" + f.Path("file")});
-  EXPECT_EQ(r.status, 1);  // a failed write, not a bad command line
+  EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,
             "placesim-cli: save=" + f.Path("file") + ": " + f.Path("file") + ": Not a directory\n");

@@ -272,10 +272,8 @@ TEST(Years, ExportWritesEveryYearAndTheSummary) {
   ExpectRefused({
       {{none}, noneSays.c_str()},
       {{"export="}, "placesim-cli: export=: missing folder\n"},
+      {{"--students", "5000", "years=1", blocked}, blockedSays.c_str()},
   });
-  const CliResult failed = Cli({"--students", "5000", "years=1", blocked});
-  EXPECT_EQ(failed.status, 1);  // a failed write, not a bad command line
-  EXPECT_EQ(failed.err, blockedSays);
 }
 
 }  // namespace
