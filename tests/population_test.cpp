@@ -111,6 +111,11 @@ TEST(Population, HandMadeNamesRoundTrip) {
   ASSERT_EQ(h.Control().SavePopulation(out.Path()), "");
   EXPECT_EQ(out.Read("schools.csv"), schools);
   EXPECT_EQ(out.Read("students.csv"), students);
+
+  // A folder's name goes into the log quoted, so that it stays one line.
+  ASSERT_EQ(h.Control().SavePopulation(out.Path("a\nb")), "");
+  EXPECT_EQ(Utf8(h.Lines(Pane::Report)).back(),
+            "Αποθήκευση Πληθυσμού: '" + out.Path("a") + "'$'\\n''b'");
 }
 
 TEST(Population, ReadingAcceptsCrlfAndAByteOrderMark) {

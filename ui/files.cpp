@@ -1,6 +1,7 @@
 #include "io/population.h"
 #include "text/cp1253.h"
 #include "text/numtext.h"
+#include "text/quote.h"
 #include "ui/control.h"
 
 namespace ui {
@@ -15,7 +16,7 @@ std::string RunControl::LoadPopulation(const std::string& dir) {
   rep_.AddReport(Cat({"Φόρτωση: "_gr, PadNum(t.TotStud, 6, false), " μαθητές, "_gr,
                       PadNum(t.TotSch, 6, false), " σχολές"_gr}),
                  t.Verbose);
-  rep_.AddReport(Cat({"Φάκελος: "_gr, text::FromUtf8(dir)}), t.Verbose);
+  rep_.AddReport(Cat({"Φάκελος: "_gr, text::FromUtf8(text::Quote(dir))}), t.Verbose);
   rep_.AddReport("Η Φόρτωση Ολοκληρώθηκε!"_gr, t.Verbose);
   AfterInit();
   return {};
@@ -24,14 +25,15 @@ std::string RunControl::LoadPopulation(const std::string& dir) {
 std::string RunControl::SavePopulation(const std::string& dir) {
   if (!CanSave()) return "there is no population to save";
   if (std::string err = io::SavePopulation(dir, engine_.Tables()); !err.empty()) return err;
-  rep_.AddReport(Cat({"Αποθήκευση Πληθυσμού: "_gr, text::FromUtf8(dir)}), engine_.Tables().Verbose);
+  rep_.AddReport(Cat({"Αποθήκευση Πληθυσμού: "_gr, text::FromUtf8(text::Quote(dir))}),
+                 engine_.Tables().Verbose);
   return {};
 }
 
 std::string RunControl::ExportResults(const std::string& dir) {
   if (!CanExport()) return "no placement has run on this population";
   if (std::string err = io::ExportResults(dir, engine_); !err.empty()) return err;
-  rep_.AddReport(Cat({"Εξαγωγή Αποτελεσμάτων: "_gr, text::FromUtf8(dir)}),
+  rep_.AddReport(Cat({"Εξαγωγή Αποτελεσμάτων: "_gr, text::FromUtf8(text::Quote(dir))}),
                  engine_.Tables().Verbose);
   return {};
 }
