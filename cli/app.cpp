@@ -393,8 +393,9 @@ std::string Usage() {
   u += "\n"
        "Exit status:\n"
        "  0  the actions ran and the panes were printed\n"
-       "  1  a write error, or too little memory for the tables\n"
-       "  2  a bad command line, or an action on a disabled control\n";
+       "  1  a write error on standard output, or too little memory for the tables\n"
+       "  2  a bad command line, an action on a disabled control, or a failed action\n"
+       "     (a folder of load, save or export that could not be read or written)\n";
   return u;
 }
 
