@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -49,8 +50,8 @@ class FileMenuTest : public QObject {
     const QMenu* menu = Find<QMenuBar>(f, "MenuBar")->actions().first()->menu();
     for (const QAction* a : menu->actions())
       items << (a->isSeparator() ? "-" : a->text() + " " + a->shortcut().toString());
-    QCOMPARE(items, QStringList({"Άνοιγμα πληθυσμού… Ctrl+O", "Αποθήκευση πληθυσμού… Ctrl+S",
-                                 "Εξαγωγή αποτελεσμάτων… Ctrl+E", "-", "Έ&ξοδος Ctrl+Q"}));
+    QCOMPARE(items, QStringList({"Ά&νοιγμα πληθυσμού… Ctrl+O", "&Αποθήκευση πληθυσμού… Ctrl+S",
+                                 "&Εξαγωγή αποτελεσμάτων… Ctrl+E", "-", "Έ&ξοδος Ctrl+Q"}));
   }
 
   // Each item is enabled when the command line's action would not be refused.
@@ -72,6 +73,7 @@ class FileMenuTest : public QObject {
     QTest::mouseClick(Find<QPushButton>(made, "InitBtn"), Qt::LeftButton);
     Trigger(made, "SaveAction", dir);
     QVERIFY(QDir(dir).exists("schools.csv") && QDir(dir).exists("students.csv"));
+    QCOMPARE(Find<QStatusBar>(made, "StatusBar")->currentMessage(), "Αποθήκευση πληθυσμού: " + dir);
 
     TForm1 f;
     Trigger(f, "OpenAction", dir);
@@ -91,10 +93,12 @@ class FileMenuTest : public QObject {
     broken.write("school,name\n");
     broken.close();
     Trigger(f, "OpenAction", dir);
+    const QString loaded = Find<QStatusBar>(f, "StatusBar")->currentMessage();
     auto* box = Find<QMessageBox>(f, "FileErrorBox");
     QCOMPARE(box->text(), dir + "/schools.csv:1:3: the header must be school,name,seats");
     QCOMPARE(Pane(f, "ReportSpace") + Pane(f, "SortedSchMemo"), before);
     QCOMPARE(Enabled(f), "111");
+    QCOMPARE(loaded, "Εξαγωγή αποτελεσμάτων: " + dir);  // a failed load leaves the last line
     box->close();
 
     Trigger(f, "OpenAction", "");  // the dialog cancelled

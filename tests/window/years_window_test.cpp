@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
@@ -121,6 +122,8 @@ class YearsWindowTest : public QObject {
     QVERIFY(!action->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(!f.findChildren<YearsWindow*>().isEmpty(), 60000);
     QVERIFY(action->isEnabled());
+    QVERIFY(
+        f.findChild<QStatusBar*>("StatusBar")->currentMessage().startsWith("Πολλά έτη: 2 έτη, "));
     const YearsWindow* w = f.findChildren<YearsWindow*>().front();
     const core::Tables& t = f.Control().Engine().Tables();
     QCOMPARE(w->ScoreBox()->value(), int(t.Stud[f.Value(ui::Spin::SID)].Score));

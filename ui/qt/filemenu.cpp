@@ -28,11 +28,11 @@ FileActions::FileActions(TForm1& form, QMenu* menu, QAction* before)
       }),
       last_(QDir::currentPath()) {
   setObjectName("FileActions");
-  open_ = Add(menu, before, "OpenAction", "Άνοιγμα πληθυσμού…"_gr,
+  open_ = Add(menu, before, "OpenAction", "Ά&νοιγμα πληθυσμού…"_gr,
               QKeySequence(Qt::CTRL | Qt::Key_O), &RunControl::LoadPopulation);
-  save_ = Add(menu, before, "SaveAction", "Αποθήκευση πληθυσμού…"_gr,
+  save_ = Add(menu, before, "SaveAction", "&Αποθήκευση πληθυσμού…"_gr,
               QKeySequence(Qt::CTRL | Qt::Key_S), &RunControl::SavePopulation);
-  export_ = Add(menu, before, "ExportAction", "Εξαγωγή αποτελεσμάτων…"_gr,
+  export_ = Add(menu, before, "ExportAction", "&Εξαγωγή αποτελεσμάτων…"_gr,
                 QKeySequence(Qt::CTRL | Qt::Key_E), &RunControl::ExportResults);
   menu->insertSeparator(before);
   connect(&form, &TForm1::StateChanged, this, &FileActions::Update);
@@ -47,13 +47,16 @@ QAction* FileActions::Add(QMenu* menu, QAction* before, const char* name, std::s
   menu->insertAction(before, action);
   connect(action, &QAction::triggered, this, [this, action, handler] {
     QString title = action->text();
-    title.remove(u'…');
+    title.remove(u'…').remove(u'&');
     const QString dir = ask_(title, last_);
     if (dir.isEmpty()) return;
     last_ = dir;
     const std::string err =
         form_.Handled([&] { return (form_.Control().*handler)(dir.toStdString()); });
-    if (err.empty()) return;
+    if (err.empty()) {
+      form_.ShowStatus(title + ": " + QDir::toNativeSeparators(dir));
+      return;
+    }
     auto* box = new QMessageBox(QMessageBox::Warning, title, QString::fromStdString(err),
                                 QMessageBox::Ok, &form_);
     box->setObjectName("FileErrorBox");

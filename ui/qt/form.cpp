@@ -223,12 +223,16 @@ void TForm1::showEvent(QShowEvent* event) {
   if (const QWindow* w = windowHandle()) resize(Outer().shrunkBy(w->frameMargins()));
 }
 
+void TForm1::ShowStatus(const QString& line) {
+  StatusBar->showMessage(line);
+}
+
 template <class F>
 void TForm1::Step(std::string_view name, F&& handler) {
   QElapsedTimer clock;
   clock.start();
   Handle(std::forward<F>(handler));
-  StatusBar->showMessage(Text(name) + QString(": %1 msec.").arg(clock.elapsed()));
+  ShowStatus(Text(name) + QString(": %1 msec.").arg(clock.elapsed()));
 }
 
 template <class F>

@@ -29,6 +29,8 @@ class TForm1 final : public QWidget, public Controls {
   explicit TForm1(QWidget* parent = nullptr, Clock now = SteadyDays);
 
   RunControl& Control() { return control_; }
+  // A line in the status bar: what ran, loaded or saved.
+  void ShowStatus(const QString& line);
   // Runs a handler that reports a fault as its result, as the window runs its own handlers.
   std::string Handled(const std::function<std::string()>& handler);
 

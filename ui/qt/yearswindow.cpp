@@ -8,6 +8,7 @@
 #include <QBoxSet>
 #include <QChart>
 #include <QChartView>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -274,8 +275,14 @@ QAction* AddYearsAction(TForm1& form, QMenu* menu) {
     if (!ok) return;
     const years::Size size{form.Value(Spin::TotStud), form.Value(Spin::TotCh)};
     action->setEnabled(false);  // one run at a time
+    QElapsedTimer clock;
+    clock.start();
     auto* run = new YearsRun(size, n, SelectedScore(form), &form);
-    QObject::connect(run, &YearsRun::Done, action, [action] { action->setEnabled(true); });
+    QObject::connect(run, &YearsRun::Done, action, [&form, action, n, clock](YearsWindow* shown) {
+      action->setEnabled(true);
+      if (shown)
+        form.ShowStatus(QStringLiteral("Πολλά έτη: %1 έτη, %2 msec.").arg(n).arg(clock.elapsed()));
+    });
   });
   return action;
 }
