@@ -21,11 +21,7 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+using testing_fixture::kSanitized;
 
 // Notes, at every repaint of the progress box, what the tables held at that moment.
 struct Moments : core::Progress {

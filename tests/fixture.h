@@ -15,6 +15,13 @@
 
 namespace testing_fixture {
 
+// Sanitized builds run smaller cases, and skip those that need the address space to themselves.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // Windows-1253 lines as UTF-8, for comparing with readable expectations.
 inline std::vector<std::string> Utf8(const std::vector<std::string>& lines) {
   std::vector<std::string> out;

@@ -9,14 +9,11 @@
 #include "core/generator.h"
 #include "core/parallel.h"
 #include "core/sort.h"
+#include "fixture.h"
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+using testing_fixture::kSanitized;
 
 // Leaves this process only 1 MiB of address space beyond what it maps now: less than one
 // thread's stack.
