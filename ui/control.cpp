@@ -137,6 +137,19 @@ void RunControl::Clamp(Spin spin) {
   if (ui_.Value(spin) < lo) ui_.SetValue(spin, lo);
 }
 
+void RunControl::SpinChange(Spin spin) {
+  switch (spin) {
+    case Spin::TotStud:
+      return TotStudSpinChange();
+    case Spin::TotCh:
+      return TotChSpinChange();
+    case Spin::SID:
+      return SIDspinChange();
+    case Spin::Sch:
+      return SchSpinChange();
+  }
+}
+
 void RunControl::TotStudSpinChange() {
   Clamp(Spin::TotStud);
 }

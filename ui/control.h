@@ -78,6 +78,8 @@ class RunControl {
   void TotChSpinChange();
   void SIDspinChange() { ShowStudent(); }
   void SchSpinChange() { ShowSchool(); }
+  // The change handler of that box.
+  void SpinChange(Spin spin);
 
   core::Engine& Engine() { return engine_; }
   const core::Engine& Engine() const { return engine_; }

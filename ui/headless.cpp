@@ -26,16 +26,7 @@ void Headless::Select(Spin spin, int32_t v) {
 }
 
 void Headless::Changed(Spin spin) {
-  switch (spin) {
-    case Spin::TotStud:
-      return control_.TotStudSpinChange();
-    case Spin::TotCh:
-      return control_.TotChSpinChange();
-    case Spin::SID:
-      return control_.SIDspinChange();
-    case Spin::Sch:
-      return control_.SchSpinChange();
-  }
+  control_.SpinChange(spin);
 }
 
 void Headless::Append(Pane pane, std::string_view line) {

@@ -267,19 +267,7 @@ class Session {
     edited_[s] = QString();
   }
 
-  void Changed(Spin spin) {
-    ui::RunControl& c = twin_.Control();
-    switch (spin) {
-      case Spin::TotStud:
-        return c.TotStudSpinChange();
-      case Spin::TotCh:
-        return c.TotChSpinChange();
-      case Spin::SID:
-        return c.SIDspinChange();
-      case Spin::Sch:
-        return c.SchSpinChange();
-    }
-  }
+  void Changed(Spin spin) { twin_.Control().SpinChange(spin); }
 
   QString PaneEvent(int p) {
     QPlainTextEdit* pane = panes_[p];
