@@ -7,10 +7,7 @@
 namespace core {
 
 Engine::Engine(int32_t threads, bool backed)
-    : t_(Tables::Create()),
-      crew_(std::make_unique<Crew>(
-          (threads > 0 ? threads : static_cast<int32_t>(std::thread::hardware_concurrency())) -
-          1)) {
+    : t_(Tables::Create()), crew_(std::make_unique<Crew>((threads > 0 ? threads : Cores()) - 1)) {
   t_->Threads = threads;
   t_->Helpers = crew_.get();
   if (backed) BackPages(*t_);

@@ -1,6 +1,16 @@
 #include "core/parallel.h"
 
+#include <sched.h>
+
 namespace core {
+
+int32_t Cores() {
+#if defined(__linux__)
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
+  return std::max(1, static_cast<int32_t>(std::thread::hardware_concurrency()));
+}
 namespace {
 
 uint64_t Claims(uint32_t round, int32_t n, int32_t next) {

@@ -27,13 +27,16 @@ bool SpinFor(std::chrono::microseconds budget, Done done) {
   }
 }
 
+// The cores this process may run on: under taskset fewer than the machine has.
+int32_t Cores();
+
 // Threads started once and parked between steps. Starting a thread costs tens of microseconds
 // on a virtual machine, as much as a whole step at the defaults; waking a parked one costs a few.
 // The indices of a round go to whichever thread claims them first, the caller included, so a
 // helper the machine runs late holds up nobody; a round returns when all its indices are done.
 class Crew {
  public:
-  explicit Crew(int32_t helpers = static_cast<int32_t>(std::thread::hardware_concurrency()) - 1);
+  explicit Crew(int32_t helpers = Cores() - 1);
   ~Crew();
   Crew(const Crew&) = delete;
   Crew& operator=(const Crew&) = delete;
@@ -75,7 +78,7 @@ inline int32_t Workers(const Tables& t, int64_t n, int64_t grain) {
   const int64_t most = t.Helpers ? t.Helpers->Size() : std::numeric_limits<int32_t>::max();
   if (t.Threads > 0)
     return static_cast<int32_t>(std::clamp<int64_t>(n, 1, std::min<int64_t>(t.Threads, most)));
-  const auto cores = std::max<int64_t>(1, std::thread::hardware_concurrency());
+  const int64_t cores = Cores();
   return static_cast<int32_t>(std::clamp<int64_t>(n / grain, 1, std::min(cores, most)));
 }
 

@@ -66,8 +66,7 @@ void BackPages(Tables& t) {
   constexpr std::size_t kPage = 4096;
   auto* bytes = reinterpret_cast<volatile unsigned char*>(&t);
   const std::size_t pages = (sizeof(Tables) + kPage - 1) / kPage;
-  const auto n =
-      static_cast<int32_t>(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 8));
+  const auto n = static_cast<int32_t>(std::clamp(Cores(), 1, 8));
   RunEach(t, n, [&](int32_t k) {
     for (std::size_t page = pages * k / n; page < pages * (k + 1) / n; ++page) {
       const std::size_t at = std::min(page * kPage, sizeof(Tables) - 1);

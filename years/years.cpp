@@ -8,10 +8,6 @@
 #include <stdexcept>
 #include <thread>
 
-#if defined(__linux__)
-#include <sched.h>
-#endif
-
 #include "core/engine.h"
 #include "core/generator.h"
 #include "text/cp1253.h"
@@ -78,16 +74,6 @@ void Work(Shared& s) try {
   s.next = s.n;  // the others stop after their current year
 }
 
-// The cores this process may run on: under taskset fewer than the machine has, and a worker
-// more than that only adds a set of tables.
-int32_t Cores() {
-#if defined(__linux__)
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-#endif
-  return std::max(1, static_cast<int32_t>(std::thread::hardware_concurrency()));
-}
-
 // What one engine's tables come to hold: the rows a population writes, and the 2 MB pages the
 // student and ranking rows round up to.
 uint64_t EngineBytes(Size size) {
@@ -106,7 +92,7 @@ std::optional<Results> Run(Size size, int32_t n, const Hooks& hooks, int32_t thr
   if (n < 1 || n > MaxYears || size.students < 1 || size.students > core::MaxStud ||
       size.choices < 1 || size.choices > core::MaxCh)
     throw std::invalid_argument("years::Run: size or number of years out of range");
-  const int32_t all = threads > 0 ? threads : Cores();
+  const int32_t all = threads > 0 ? threads : core::Cores();
   const auto fit = static_cast<int32_t>(std::max<uint64_t>(1, kEnginesBudget / EngineBytes(size)));
   const int32_t workers = std::min({all, n, fit});
   Results out(size, n, core::GenSch);
