@@ -95,7 +95,9 @@ class FileMenuTest : public QObject {
     Trigger(f, "OpenAction", dir);
     const QString loaded = Find<QStatusBar>(f, "StatusBar")->currentMessage();
     auto* box = Find<QMessageBox>(f, "FileErrorBox");
-    QCOMPARE(box->text(), dir + "/schools.csv:1:3: the header must be school,name,seats");
+    QCOMPARE(box->text(), "Ο πληθυσμός δεν φορτώθηκε· ο προηγούμενος μένει ως είχε.");
+    QCOMPARE(box->informativeText(),
+             dir + "/schools.csv:1:3: the header must be school,name,seats");
     QCOMPARE(Pane(f, "ReportSpace") + Pane(f, "SortedSchMemo"), before);
     QCOMPARE(Enabled(f), "111");
     QCOMPARE(loaded, "Εξαγωγή αποτελεσμάτων: " + dir);  // a failed load leaves the last line

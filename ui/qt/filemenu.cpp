@@ -29,23 +29,26 @@ FileActions::FileActions(TForm1& form, QMenu* menu, QAction* before)
       last_(QDir::currentPath()) {
   setObjectName("FileActions");
   open_ = Add(menu, before, "OpenAction", "Ά&νοιγμα πληθυσμού…"_gr,
-              QKeySequence(Qt::CTRL | Qt::Key_O), &RunControl::LoadPopulation);
+              QKeySequence(Qt::CTRL | Qt::Key_O), &RunControl::LoadPopulation,
+              "Ο πληθυσμός δεν φορτώθηκε· ο προηγούμενος μένει ως είχε."_gr);
   save_ = Add(menu, before, "SaveAction", "&Αποθήκευση πληθυσμού…"_gr,
-              QKeySequence(Qt::CTRL | Qt::Key_S), &RunControl::SavePopulation);
+              QKeySequence(Qt::CTRL | Qt::Key_S), &RunControl::SavePopulation,
+              "Ο πληθυσμός δεν αποθηκεύτηκε."_gr);
   export_ = Add(menu, before, "ExportAction", "&Εξαγωγή αποτελεσμάτων…"_gr,
-                QKeySequence(Qt::CTRL | Qt::Key_E), &RunControl::ExportResults);
+                QKeySequence(Qt::CTRL | Qt::Key_E), &RunControl::ExportResults,
+                "Τα αποτελέσματα δεν εξήχθησαν."_gr);
   menu->insertSeparator(before);
   connect(&form, &TForm1::StateChanged, this, &FileActions::Update);
   Update();
 }
 
 QAction* FileActions::Add(QMenu* menu, QAction* before, const char* name, std::string_view caption,
-                          const QKeySequence& keys, Handler handler) {
+                          const QKeySequence& keys, Handler handler, std::string_view failed) {
   auto* action = new QAction(Text(caption), menu);
   action->setObjectName(name);
   action->setShortcut(keys);
   menu->insertAction(before, action);
-  connect(action, &QAction::triggered, this, [this, action, handler] {
+  connect(action, &QAction::triggered, this, [this, action, handler, failed = Text(failed)] {
     QString title = action->text();
     title.remove(u'…').remove(u'&');
     const QString dir = ask_(title, last_);
@@ -57,8 +60,10 @@ QAction* FileActions::Add(QMenu* menu, QAction* before, const char* name, std::s
       form_.ShowStatus(title + ": " + QDir::toNativeSeparators(dir));
       return;
     }
-    auto* box = new QMessageBox(QMessageBox::Warning, title, QString::fromStdString(err),
-                                QMessageBox::Ok, &form_);
+    // The Greek line says what it means for the user; the detail is the command line's own
+    // message, the same text whichever front end met the fault.
+    auto* box = new QMessageBox(QMessageBox::Warning, title, failed, QMessageBox::Ok, &form_);
+    box->setInformativeText(QString::fromStdString(err));
     box->setObjectName("FileErrorBox");
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

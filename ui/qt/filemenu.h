@@ -31,7 +31,7 @@ class FileActions final : public QObject {
  private:
   using Handler = std::string (RunControl::*)(const std::string&);
   QAction* Add(QMenu* menu, QAction* before, const char* name, std::string_view caption,
-               const QKeySequence& keys, Handler handler);
+               const QKeySequence& keys, Handler handler, std::string_view failed);
   void Update();
 
   TForm1& form_;
