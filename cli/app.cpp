@@ -60,7 +60,7 @@ struct Action;
 
 // One action of the command line: its name, its value, the control it clicks or sets (which
 // must be enabled), what it does, and its line in the help.
-struct ActionSpec {
+struct ActionKind {
   std::string_view name;
   std::string_view syntax;  // as the help shows it
   Value value;
@@ -72,7 +72,7 @@ struct ActionSpec {
 };
 
 struct Action {
-  const ActionSpec* spec;
+  const ActionKind* kind;
   int32_t value;
   std::string arg;
 };
@@ -123,7 +123,7 @@ void InFolder(const Action& a, std::string (ui::RunControl::*act)(const std::str
   if (std::string err = (s.h.Control().*act)(FolderOf(a)); !err.empty()) throw Refuse(a.arg, err);
 }
 
-const ActionSpec kActions[] = {
+const ActionKind kActions[] = {
     {"init",
      "init",
      Value::None,
@@ -289,11 +289,11 @@ std::vector<std::string> Lines(const Session& s, Pane pane) {
 }
 
 // The panes in the order they are printed; the progress box prints as a one-line pane.
-struct PaneSpec {
+struct PaneKind {
   std::string_view name;
   std::vector<std::string> (*lines)(const Session&);
 };
-const PaneSpec kPanes[] = {
+const PaneKind kPanes[] = {
     {"report", [](const Session& s) { return Lines(s, Pane::Report); }},
     {"sorted", [](const Session& s) { return Lines(s, Pane::Sorted); }},
     {"progress",
@@ -309,15 +309,15 @@ const PaneSpec kPanes[] = {
     {"chance", [](const Session& s) { return s.chancePane; }},
 };
 
-const PaneSpec* FindPane(std::string_view name) {
-  for (const PaneSpec& p : kPanes)
+const PaneKind* FindPane(std::string_view name) {
+  for (const PaneKind& p : kPanes)
     if (p.name == name) return &p;
   return nullptr;
 }
 
 std::string PaneNames() {
   std::string names;
-  for (const PaneSpec& p : kPanes) names += (names.empty() ? "" : ", ") + std::string(p.name);
+  for (const PaneKind& p : kPanes) names += (names.empty() ? "" : ", ") + std::string(p.name);
   return names;
 }
 
@@ -340,19 +340,19 @@ bool OnOff(std::string_view arg, std::string_view text) {
 Action ParseAction(const std::string& arg) {
   const auto eq = arg.find('=');
   const std::string_view key = std::string_view(arg).substr(0, eq);
-  for (const ActionSpec& spec : kActions) {
-    if (spec.name != key || (spec.value == Value::None) != (eq == std::string::npos)) continue;
+  for (const ActionKind& kind : kActions) {
+    if (kind.name != key || (kind.value == Value::None) != (eq == std::string::npos)) continue;
     const std::string_view val =
         eq == std::string::npos ? "" : std::string_view(arg).substr(eq + 1);
-    switch (spec.value) {
+    switch (kind.value) {
       case Value::None:
-        return {&spec, 0, arg};
+        return {&kind, 0, arg};
       case Value::Whole:
-        return {&spec, Whole(arg, val, spec.range), arg};
+        return {&kind, Whole(arg, val, kind.range), arg};
       case Value::OnOff:
-        return {&spec, OnOff(arg, val), arg};
+        return {&kind, OnOff(arg, val), arg};
       case Value::Folder:
-        return {&spec, 0, arg};
+        return {&kind, 0, arg};
     }
   }
   throw Refuse(arg, "unknown action");
@@ -382,7 +382,7 @@ std::string Usage() {
       "  --              end the options: every later argument is an action\n"
       "\n"
       "Actions, run in order (with none, auto):\n";
-  for (const ActionSpec& a : kActions) {
+  for (const ActionKind& a : kActions) {
     std::string head(a.syntax);
     head.resize(std::max<size_t>(head.size() + 1, 17), ' ');
     std::string help(a.help);
@@ -400,9 +400,9 @@ std::string Usage() {
 }
 
 void Perform(Session& s, const Action& a) {
-  if (a.spec->needs && !s.h.Enabled(*a.spec->needs))
-    throw Refuse(a.arg, std::string(a.spec->control) + " is disabled at this point");
-  a.spec->perform(s, a);
+  if (a.kind->needs && !s.h.Enabled(*a.kind->needs))
+    throw Refuse(a.arg, std::string(a.kind->control) + " is disabled at this point");
+  a.kind->perform(s, a);
 }
 
 enum Opt { kAction = 1, kStudents = 256, kChoices, kNoLink, kNoRefresh, kPane, kVersion };
@@ -447,7 +447,7 @@ struct Command {
   int32_t choices = ui::RangeOf(Spin::TotCh).value;
   bool link = true;
   bool refresh = true;
-  const PaneSpec* only = nullptr;
+  const PaneKind* only = nullptr;
   std::vector<Action> actions;
   std::optional<std::string> text;
 };
@@ -517,7 +517,7 @@ int Execute(const std::vector<std::string>& args, std::ostream& out) {
   for (const Action& a : c.actions) Perform(s, a);
 
   std::string text;
-  for (const PaneSpec& pane : kPanes) {
+  for (const PaneKind& pane : kPanes) {
     if (c.only && &pane != c.only) continue;
     const std::vector<std::string> lines = pane.lines(s);
     if (lines.empty()) continue;
