@@ -8,7 +8,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -137,8 +136,7 @@ class Table : public benchmark::ConsoleReporter {
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\nmedians in ms, %u cores, fast core threads: %s\n",
-                std::thread::hardware_concurrency(),
+    std::printf("\nmedians in ms, %d cores, fast core threads: %s\n", core::Cores(),
                 gThreads ? std::to_string(gThreads).c_str() : "one per core");
     std::printf("%-6s %-12s %10s %10s %8s\n", "step", "size", "reference", "fast", "ratio");
     for (const auto& [key, cell] : medians_) {

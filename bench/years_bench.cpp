@@ -7,8 +7,8 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "core/engine.h"
 #include "reference/reference.h"
@@ -97,8 +97,7 @@ class Table : public benchmark::ConsoleReporter {
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\nms, %u cores, years run threads: %s; reference %.2f ms a year\n",
-                std::thread::hardware_concurrency(),
+    std::printf("\nms, %d cores, years run threads: %s; reference %.2f ms a year\n", core::Cores(),
                 gThreads ? std::to_string(gThreads).c_str() : "one per core", reference_);
     std::printf("%8s %14s %10s %10s %8s\n", "years", "reference", "fast", "per year", "ratio");
     for (const auto& [n, ms] : fast_)
