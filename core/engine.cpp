@@ -82,23 +82,4 @@ std::vector<uint16_t> Engine::SchoolsByBase() const {
   return out;
 }
 
-void SumSchools(Tables& t) {
-  t.TotAdmitted = 0;
-  t.TotSeats = 0;
-  for (int c = 1; c <= t.TotSch; ++c) {
-    t.TotAdmitted += t.Sch[c].Count;
-    t.TotSeats += t.Sch[c].Seats;
-  }
-}
-
-}  // namespace core
-
-namespace core {
-
-void RankSchools(Tables& t, Progress& p) {
-  if (t.TotSch < 1) return;
-  for (uint16_t k = 1; k <= t.TotSch; ++k) t.SchRank[k] = {t.Sch[k].Base, k};
-  QSortSch(t, p, 1, static_cast<uint16_t>(t.TotSch));
-}
-
 }  // namespace core

@@ -67,9 +67,4 @@ class Engine {
   std::unique_ptr<Crew> crew_;
 };
 
-// Sums the schools' seats and admissions into TotSeats and TotAdmitted.
-void SumSchools(Tables& t);
-// SchRank from the bases, sorted highest first; ticks as the sort does.
-void RankSchools(Tables& t, Progress& p);
-
 }  // namespace core

@@ -106,7 +106,7 @@ uint32_t MakeStudent(Tables& t, int32_t i, uint32_t s, const Lanes& lanes) {
   TStudRec& st = t.Stud[i];
   Number(st.Name, kStudPrefix, i, 6);
   s = s * kMul + kInc;
-  st.Score = Draw(s, 1000, 2000);
+  st.Score = Draw(s, GenMinScore, GenMaxScore);
   st.School = st.ChoiceNo = st.Place = 0;
   s = DrawChoices(st.Choice, t.TotCh, s, lanes);
   st.Choice[t.TotCh] = 0;
@@ -129,6 +129,14 @@ uint32_t Advance(uint32_t seed, uint64_t draws) {
   return Jump::Draws(draws)(seed);
 }
 
+uint64_t DrawsOfStudent(int32_t choices) {
+  return 1 + static_cast<uint64_t>(choices);
+}
+
+uint64_t DrawsOfPopulation(int32_t students, int32_t choices) {
+  return static_cast<uint64_t>(students) * DrawsOfStudent(choices) + GenSch;
+}
+
 void InitStudents(Tables& t, Progress& p) {
   const Lanes lanes;
   if (p.Refresh() && t.Verbose) {
@@ -143,7 +151,7 @@ void InitStudents(Tables& t, Progress& p) {
   if (t.TotStud < 1) return;
   // Without progress the counter only ends at TotStud, so blocks of students are drawn apart,
   // each from its own jump ahead: student i starts after (i - 1) * (1 + TotCh) draws.
-  const uint64_t perStud = 1 + static_cast<uint64_t>(t.TotCh);
+  const uint64_t perStud = DrawsOfStudent(t.TotCh);
   const uint32_t seed0 = t.RandSeed;
   const int32_t threads = Workers(t, t.TotStud, 4096);
   // Threads start at different moments, so each takes the next block of students when free.

@@ -12,6 +12,10 @@ uint32_t NextRandom(uint32_t& seed, uint32_t n);
 uint16_t RandRange(uint32_t& seed, uint16_t lo, uint16_t hi);
 // The seed after draws more draws, in O(log draws) steps.
 uint32_t Advance(uint32_t seed, uint64_t draws);
+// Draws one student takes (his score, then his choice slots), and one whole population (its
+// students, then one for each school's seats).
+uint64_t DrawsOfStudent(int32_t choices);
+uint64_t DrawsOfPopulation(int32_t students, int32_t choices);
 
 // Students 1..TotStud with TotCh choice slots and their ranking entries, one tick each.
 void InitStudents(Tables& t, Progress& p);

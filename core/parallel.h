@@ -75,11 +75,13 @@ class Crew {
 // Threads count is used as it is, so that tests reach the parallel paths on small tables. A crew
 // that could start fewer threads than asked for bounds them.
 inline int32_t Workers(const Tables& t, int64_t n, int64_t grain) {
-  const int64_t most = t.Helpers ? t.Helpers->Size() : std::numeric_limits<int32_t>::max();
-  if (t.Threads > 0)
-    return static_cast<int32_t>(std::clamp<int64_t>(n, 1, std::min<int64_t>(t.Threads, most)));
-  const int64_t cores = Cores();
-  return static_cast<int32_t>(std::clamp<int64_t>(n / grain, 1, std::min(cores, most)));
+  if (t.Threads > 0) {
+    const int64_t most = t.Helpers ? std::min(t.Threads, t.Helpers->Size()) : t.Threads;
+    return static_cast<int32_t>(std::clamp<int64_t>(n, 1, most));
+  }
+  // A crew is made one per core: its size saves asking the system on every step.
+  const int64_t most = t.Helpers ? t.Helpers->Size() : Cores();
+  return static_cast<int32_t>(std::clamp<int64_t>(n / grain, 1, most));
 }
 
 // Runs away() on a new thread while here() runs on this one. When the system refuses the thread,

@@ -187,4 +187,13 @@ void PlaceStudents(Tables& t, Trace& trace) {
   }
 }
 
+void SumSchools(Tables& t) {
+  t.TotAdmitted = 0;
+  t.TotSeats = 0;
+  for (int c = 1; c <= t.TotSch; ++c) {
+    t.TotAdmitted += t.Sch[c].Count;
+    t.TotSeats += t.Sch[c].Seats;
+  }
+}
+
 }  // namespace core

@@ -223,4 +223,10 @@ void RelinkSchools(Tables& t) {
   }
 }
 
+void RankSchools(Tables& t, Progress& p) {
+  if (t.TotSch < 1) return;
+  for (uint16_t k = 1; k <= t.TotSch; ++k) t.SchRank[k] = {t.Sch[k].Base, k};
+  QSortSch(t, p, 1, static_cast<uint16_t>(t.TotSch));
+}
+
 }  // namespace core

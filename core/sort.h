@@ -17,5 +17,7 @@ void SortSchoolsByKey(TSchRankRec* a, int32_t L, int32_t R);
 // Reordering Rank moves entries under the schools' admitted lists, whose links are positions;
 // this threads every list again from the student records, in order of Place.
 void RelinkSchools(Tables& t);
+// SchRank from the bases, sorted highest first; ticks as the sort does.
+void RankSchools(Tables& t, Progress& p);
 
 }  // namespace core

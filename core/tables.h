@@ -18,6 +18,9 @@ constexpr int32_t MaxList = 400;
 
 // What the generator makes: exactly GenSch schools, each with GenMinSeats..GenMaxSeats seats.
 constexpr int32_t GenSch = 300;
+// Its scores, GenMinScore..GenMaxScore.
+constexpr uint16_t GenMinScore = 1000;
+constexpr uint16_t GenMaxScore = 2000;
 constexpr uint16_t GenMinSeats = 60;
 constexpr uint16_t GenMaxSeats = 300;
 
@@ -95,7 +98,6 @@ class TablesUnavailable : public std::runtime_error {
  public:
   TablesUnavailable(std::size_t bytes, const std::string& reason)
       : std::runtime_error(reason), bytes_(bytes) {}
-  std::size_t Bytes() const { return bytes_; }  // what was asked for
   int64_t Mib() const { return static_cast<int64_t>((bytes_ + (1 << 20) - 1) >> 20); }
 
  private:

@@ -5,7 +5,10 @@
 #include <cmath>
 #include <exception>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "core/engine.h"
@@ -18,15 +21,6 @@ namespace years {
 using text::operator""_gr;
 using text::PadNum;
 
-uint64_t DrawsPerYear(Size size) {
-  return static_cast<uint64_t>(size.students) * (1 + static_cast<uint64_t>(size.choices)) +
-         core::GenSch;
-}
-
-uint32_t SeedOfYear(Size size, int32_t year) {
-  return core::Advance(0, DrawsPerYear(size) * static_cast<uint64_t>(year - 1));
-}
-
 Results::Results(Size size, int32_t years, int32_t schools)
     : size_(size),
       years_(years),
@@ -36,27 +30,33 @@ Results::Results(Size size, int32_t years, int32_t schools)
 
 namespace {
 
+// The generator's state before year k (1-based): that of the k-th automatic run after start.
+uint32_t SeedOfYear(Size size, int32_t year) {
+  return core::Advance(
+      0, core::DrawsOfPopulation(size.students, size.choices) * static_cast<uint64_t>(year - 1));
+}
+
 // What the workers of one run share: the next year to take, the count done, the results.
 struct Shared {
-  Size size;
-  int32_t n;
-  int32_t engineThreads;
   const Hooks& hooks;
   Results& out;
-  std::atomic<int32_t> next{0}, done{0};
-  std::mutex report{};  // one progress call at a time, and the first failure
+  std::atomic<int32_t> next{0};
+  std::mutex report{};  // one progress call at a time, the count done, and the first failure
+  int32_t done = 0;
   std::exception_ptr failure{};
 };
 
-// One worker: its own engine, reused for every year it takes. An engine per year would back a
-// fresh set of tables each time; one per worker keeps the memory at one population per worker.
-void Work(Shared& s) try {
+// One worker's years, on its own engine, reused for every year it takes. An engine per year
+// would back a fresh set of tables each time; one per worker keeps the memory at one population
+// per worker.
+void Work(Shared& s, core::Engine& engine) try {
   const Hooks& hooks = s.hooks;
-  core::Engine engine(s.engineThreads, false);
+  const Size size = s.out.PopulationSize();
+  const int32_t n = s.out.Years();
   core::Silent quiet;
-  for (int32_t k; !hooks.stop.stop_requested() && (k = s.next.fetch_add(1) + 1) <= s.n;) {
-    engine.Tables().RandSeed = SeedOfYear(s.size, k);
-    engine.Init(s.size.students, s.size.choices, quiet);
+  for (int32_t k; !hooks.stop.stop_requested() && (k = s.next.fetch_add(1) + 1) <= n;) {
+    engine.Tables().RandSeed = SeedOfYear(size, k);
+    engine.Init(size.students, size.choices, quiet);
     engine.Sort(quiet);
     engine.Place(quiet);
     for (const core::SchoolFigures& f : engine.SchoolTable())
@@ -65,13 +65,27 @@ void Work(Shared& s) try {
       for (int32_t c = 1; c <= s.out.Schools(); ++c)
         s.out.Name(c) = engine.Tables().Sch[c].Name.view();
     const std::lock_guard lock(s.report);
-    const int32_t done = s.done.fetch_add(1) + 1;
-    if (hooks.progress) hooks.progress(done, s.n);
+    ++s.done;
+    if (hooks.progress) hooks.progress(s.done, n);
   }
 } catch (...) {
   const std::lock_guard lock(s.report);
   if (!s.failure) s.failure = std::current_exception();
-  s.next = s.n;  // the others stop after their current year
+  s.next = s.out.Years();  // the others stop after their current year
+}
+
+// A worker beside the caller's. Tables that cannot be had mean one worker fewer: the others
+// take its years.
+void Helper(Shared& s, int32_t threads) {
+  std::optional<core::Engine> engine;
+  try {
+    engine.emplace(threads, false);
+  } catch (const core::TablesUnavailable&) {
+    return;
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  Work(s, *engine);
 }
 
 // What one engine's tables come to hold: the rows a population writes, and the 2 MB pages the
@@ -96,11 +110,19 @@ std::optional<Results> Run(Size size, int32_t n, const Hooks& hooks, int32_t thr
   const auto fit = static_cast<int32_t>(std::max<uint64_t>(1, kEnginesBudget / EngineBytes(size)));
   const int32_t workers = std::min({all, n, fit});
   Results out(size, n, core::GenSch);
-  Shared shared{size, n, all / workers, hooks, out};
+  Shared shared{hooks, out};
+  // The cores over one per worker go to the workers' own crews, one more each to the first few.
+  const auto threadsOf = [&](int32_t w) { return all / workers + (w < all % workers); };
+  core::Engine first(threadsOf(0), false);  // the run fails here when no tables can be had
   {
     std::vector<std::jthread> others;
-    for (int32_t w = 1; w < workers; ++w) others.emplace_back([&shared] { Work(shared); });
-    Work(shared);
+    try {
+      for (int32_t w = 1; w < workers; ++w)
+        others.emplace_back([&shared, t = threadsOf(w)] { Helper(shared, t); });
+    } catch (const std::system_error&) {
+      // A thread the system refuses means fewer workers; the years are the same.
+    }
+    Work(shared, first);
   }
   if (shared.failure) std::rethrow_exception(shared.failure);
   if (shared.done < n) return std::nullopt;

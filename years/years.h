@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/tables.h"
+
 namespace years {
 
 // The number boxes a years run reads: every year has this many students and choice slots.
@@ -17,13 +19,8 @@ struct Size {
 
 constexpr int32_t MaxYears = 100000;
 // The exam's scores, as the generator gives them: what a chance may be asked for.
-constexpr int32_t MinScore = 1000;
-constexpr int32_t MaxScore = 2000;
-
-// Draws one population takes: a score and the choice slots of every student, then the seats.
-uint64_t DrawsPerYear(Size size);
-// The generator's state before year k (1-based): that of the k-th automatic run after start.
-uint32_t SeedOfYear(Size size, int32_t year);
+constexpr int32_t MinScore = core::GenMinScore;
+constexpr int32_t MaxScore = core::GenMaxScore;
 
 // One school's result in one year, as the sorted list shows it.
 struct Figures {
