@@ -112,12 +112,6 @@ std::string WriteAtomic(const std::string& path, std::string_view bytes) {
   return WriteAtomic(std::vector<FilePieces>{{path, Once(bytes)}});
 }
 
-std::string WriteAtomic(const std::vector<FileText>& files) {
-  std::vector<FilePieces> pieces;
-  for (const FileText& f : files) pieces.push_back({f.path, Once(f.bytes)});
-  return WriteAtomic(pieces);
-}
-
 std::string WriteAtomic(const std::vector<FilePieces>& files) {
   std::vector<std::string> tmps;
   std::string err;

@@ -16,14 +16,6 @@ std::string MakeFolder(const std::string& dir);
 // failure the old file is untouched and no temporary file is left behind.
 std::string WriteAtomic(const std::string& path, std::string_view bytes);
 
-struct FileText {
-  std::string path;
-  std::string bytes;
-};
-// Several files that belong together, each replaced as WriteAtomic does; every temporary file is
-// complete before the first rename, so a failure to write any of them changes none.
-std::string WriteAtomic(const std::vector<FileText>& files);
-
 // Bytes made piece by piece, so that a large file never has to be held whole: each call points
 // piece at the next one, which stays valid until the next call, or returns false at the end.
 using Pieces = std::function<bool(std::string_view& piece)>;
@@ -31,6 +23,8 @@ struct FilePieces {
   std::string path;
   Pieces next;
 };
+// Several files that belong together, each replaced as WriteAtomic does; every temporary file is
+// complete before the first rename, so a failure to write any of them changes none.
 std::string WriteAtomic(const std::vector<FilePieces>& files);
 
 }  // namespace io
