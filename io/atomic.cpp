@@ -97,16 +97,12 @@ std::string MakeFolder(const std::string& dir) {
   return {};
 }
 
-namespace {
-
 Pieces Once(std::string_view bytes) {
   return [bytes, done = false](std::string_view& piece) mutable {
     piece = bytes;
     return !std::exchange(done, true);
   };
 }
-
-}  // namespace
 
 std::string WriteAtomic(const std::string& path, std::string_view bytes) {
   return WriteAtomic(std::vector<FilePieces>{{path, Once(bytes)}});

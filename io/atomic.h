@@ -19,6 +19,8 @@ std::string WriteAtomic(const std::string& path, std::string_view bytes);
 // Bytes made piece by piece, so that a large file never has to be held whole: each call points
 // piece at the next one, which stays valid until the next call, or returns false at the end.
 using Pieces = std::function<bool(std::string_view& piece)>;
+// bytes as a single piece; they must outlive the writing.
+Pieces Once(std::string_view bytes);
 struct FilePieces {
   std::string path;
   Pieces next;

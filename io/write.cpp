@@ -108,13 +108,6 @@ class StudentRows {
   int32_t next_ = 0;  // the first student of the next round; 0 before the header
 };
 
-Pieces Once(std::string text) {
-  return [text = std::move(text), done = false](std::string_view& piece) mutable {
-    piece = text;
-    return !std::exchange(done, true);
-  };
-}
-
 Pieces Rows(const core::Tables& t) {
   return [rows = std::make_shared<StudentRows>(t)](std::string_view& piece) {
     return rows->Next(piece);
@@ -169,12 +162,14 @@ std::string StudentResultsCsv(const core::Tables& t) {
 }
 
 std::string SavePopulation(const std::string& dir, const core::Tables& t) {
-  return WriteAll(dir, kSchoolsFile, Once(SchoolsCsv(t)), kStudentsFile, Rows(t));
+  const std::string schools = SchoolsCsv(t);
+  return WriteAll(dir, kSchoolsFile, Once(schools), kStudentsFile, Rows(t));
 }
 
 std::string ExportResults(const std::string& dir, const core::Engine& e) {
-  return WriteAll(dir, kSchoolResultsFile, Once(SchoolResultsCsv(e)), kStudentResultsFile,
-                  Once(StudentResultsCsv(e.Tables())));
+  const std::string schools = SchoolResultsCsv(e);
+  const std::string students = StudentResultsCsv(e.Tables());
+  return WriteAll(dir, kSchoolResultsFile, Once(schools), kStudentResultsFile, Once(students));
 }
 
 }  // namespace io

@@ -54,12 +54,7 @@ std::string Export(const Results& r, const std::string& dir) {
   const std::string summary = SummaryCsv(r);
   return io::WriteAtomic(std::vector<io::FilePieces>{
       {dir + "/years.csv", YearsCsv(r)},
-      {dir + "/years-summary.csv",
-       [&summary, done = false](std::string_view& piece) mutable {
-         if (done) return false;
-         piece = summary;
-         return done = true;
-       }},
+      {dir + "/years-summary.csv", io::Once(summary)},
   });
 }
 
