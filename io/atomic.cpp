@@ -92,7 +92,7 @@ std::string Commit(const std::string& path, const std::string& tmp) {
 std::string MakeFolder(const std::string& dir) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  if (ec) return dir + ": " + ec.message();
+  if (ec) return text::Quote(dir) + ": " + ec.message();
   if (!std::filesystem::is_directory(dir, ec)) return Failure(dir, ENOTDIR);
   return {};
 }

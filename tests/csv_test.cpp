@@ -82,6 +82,7 @@ TEST(WriteAtomic, FailuresAreReportedAndChangeNothing) {
   EXPECT_EQ(io::WriteAtomic(taken, "new"), taken + ": Is a directory");
   EXPECT_EQ(io::MakeFolder(file), file + ": Not a directory");
   EXPECT_EQ(io::MakeFolder(file + "/sub"), file + "/sub: Not a directory");
+  EXPECT_EQ(io::MakeFolder(file + "/a\nb"), "'" + file + "/a'$'\\n''b': Not a directory");
   EXPECT_EQ(Contents(file), "kept");
   EXPECT_EQ(f.Entries(), (std::vector<std::string>{"file", "taken"}));
 }
