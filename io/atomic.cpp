@@ -58,31 +58,45 @@ int SyncFolder(const std::string& dir) {
   return err;
 }
 
+// A temporary file not yet renamed over its path: closed and removed however the writing ends,
+// an exception from a producer included.
+struct Temporary {
+  std::string name;
+  int fd = -1;
+
+  Temporary() = default;
+  Temporary(const Temporary&) = delete;
+  Temporary& operator=(const Temporary&) = delete;
+  ~Temporary() {
+    if (fd >= 0) close(fd);
+    if (!name.empty()) unlink(name.c_str());
+  }
+};
+
 // Writes bytes to a new temporary file beside path and flushes it to disk.
-std::string Prepare(const std::string& path, const Pieces& next, std::string& tmp) {
+std::string Prepare(const std::string& path, const Pieces& next, Temporary& tmp) {
   // A folder in the way would fail only at the rename, after other files may have been replaced.
   if (struct stat st{}; stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
     return Failure(path, EISDIR);
-  const int fd = CreateTemporary(path, tmp);
-  if (fd < 0) return Failure(path, errno);
+  tmp.fd = CreateTemporary(path, tmp.name);
+  if (tmp.fd < 0) {
+    const int err = errno;
+    tmp.name.clear();
+    return Failure(path, err);
+  }
   int err = 0;
   std::string_view piece;
   while (err == 0 && next(piece))
-    if (!WriteAll(fd, piece)) err = errno;
-  if (err == 0 && fsync(fd) != 0) err = errno;
-  if (close(fd) != 0 && err == 0) err = errno;
-  if (err == 0) return {};
-  unlink(tmp.c_str());
-  return Failure(path, err);
+    if (!WriteAll(tmp.fd, piece)) err = errno;
+  if (err == 0 && fsync(tmp.fd) != 0) err = errno;
+  if (close(std::exchange(tmp.fd, -1)) != 0 && err == 0) err = errno;
+  return err == 0 ? std::string() : Failure(path, err);
 }
 
 // Renames the temporary file over path, then flushes the folder.
-std::string Commit(const std::string& path, const std::string& tmp) {
-  if (rename(tmp.c_str(), path.c_str()) != 0) {
-    const int err = errno;
-    unlink(tmp.c_str());
-    return Failure(path, err);
-  }
+std::string Commit(const std::string& path, Temporary& tmp) {
+  if (rename(tmp.name.c_str(), path.c_str()) != 0) return Failure(path, errno);
+  tmp.name.clear();
   const int err = SyncFolder(FolderOf(path));
   return err == 0 ? std::string() : Failure(path, err);
 }
@@ -109,21 +123,12 @@ std::string WriteAtomic(const std::string& path, std::string_view bytes) {
 }
 
 std::string WriteAtomic(const std::vector<FilePieces>& files) {
-  std::vector<std::string> tmps;
-  std::string err;
-  for (const FilePieces& f : files) {
-    if (!(err = Prepare(f.path, f.next, tmps.emplace_back())).empty()) {
-      tmps.pop_back();
-      break;
-    }
-  }
-  for (std::size_t i = 0; i < tmps.size(); ++i) {
-    if (err.empty())
-      err = Commit(files[i].path, tmps[i]);
-    else
-      unlink(tmps[i].c_str());
-  }
-  return err;
+  std::vector<Temporary> tmps(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (std::string err = Prepare(files[i].path, files[i].next, tmps[i]); !err.empty()) return err;
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (std::string err = Commit(files[i].path, tmps[i]); !err.empty()) return err;
+  return {};
 }
 
 }  // namespace io

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
 
 #include "io/atomic.h"
@@ -83,6 +84,13 @@ TEST(WriteAtomic, FailuresAreReportedAndChangeNothing) {
   EXPECT_EQ(io::MakeFolder(file), file + ": Not a directory");
   EXPECT_EQ(io::MakeFolder(file + "/sub"), file + "/sub: Not a directory");
   EXPECT_EQ(io::MakeFolder(file + "/a\nb"), "'" + file + "/a'$'\\n''b': Not a directory");
+  EXPECT_EQ(Contents(file), "kept");
+  EXPECT_EQ(f.Entries(), (std::vector<std::string>{"file", "taken"}));
+
+  // A producer that throws leaves no temporary file behind, of its own file or of one before.
+  const io::Pieces fails = [](std::string_view&) -> bool { throw std::bad_alloc(); };
+  EXPECT_THROW(io::WriteAtomic({{file, io::Once("new")}, {(f.dir / "other").string(), fails}}),
+               std::bad_alloc);
   EXPECT_EQ(Contents(file), "kept");
   EXPECT_EQ(f.Entries(), (std::vector<std::string>{"file", "taken"}));
 }
