@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -93,14 +94,6 @@ std::string Prepare(const std::string& path, const Pieces& next, Temporary& tmp)
   return err == 0 ? std::string() : Failure(path, err);
 }
 
-// Renames the temporary file over path, then flushes the folder.
-std::string Commit(const std::string& path, Temporary& tmp) {
-  if (rename(tmp.name.c_str(), path.c_str()) != 0) return Failure(path, errno);
-  tmp.name.clear();
-  const int err = SyncFolder(FolderOf(path));
-  return err == 0 ? std::string() : Failure(path, err);
-}
-
 }  // namespace
 
 std::string MakeFolder(const std::string& dir) {
@@ -126,9 +119,22 @@ std::string WriteAtomic(const std::vector<FilePieces>& files) {
   std::vector<Temporary> tmps(files.size());
   for (std::size_t i = 0; i < files.size(); ++i)
     if (std::string err = Prepare(files[i].path, files[i].next, tmps[i]); !err.empty()) return err;
-  for (std::size_t i = 0; i < files.size(); ++i)
-    if (std::string err = Commit(files[i].path, tmps[i]); !err.empty()) return err;
-  return {};
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (rename(tmps[i].name.c_str(), files[i].path.c_str()) != 0)
+      return Failure(files[i].path, errno);
+    tmps[i].name.clear();
+  }
+  // Every file is replaced before any folder is flushed, so that a failed flush cannot leave
+  // some files old and others new; each folder is flushed once.
+  std::vector<std::string> dirs;
+  std::string err;
+  for (const FilePieces& f : files) {
+    std::string dir = FolderOf(f.path);
+    if (std::find(dirs.begin(), dirs.end(), dir) != dirs.end()) continue;
+    if (const int e = SyncFolder(dir); e != 0 && err.empty()) err = Failure(f.path, e);
+    dirs.push_back(std::move(dir));
+  }
+  return err;
 }
 
 }  // namespace io

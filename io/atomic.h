@@ -26,7 +26,8 @@ struct FilePieces {
   Pieces next;
 };
 // Several files that belong together, each replaced as WriteAtomic does; every temporary file is
-// complete before the first rename, so a failure to write any of them changes none.
+// complete before the first rename, so a failure to write any of them changes none. A folder
+// that cannot be flushed is reported after every file has been replaced.
 std::string WriteAtomic(const std::vector<FilePieces>& files);
 
 }  // namespace io
