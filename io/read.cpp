@@ -529,6 +529,9 @@ std::string LoadPopulation(const std::string& dir, core::Engine& engine) {
       return text::Quote(names[k]) + ":1:1: cannot open: " + std::strerror(f.Error());
   }
   const core::TablesPtr fresh = core::Tables::Create();
+  // Read with the engine's threads: its parked crew, and no more threads than it may use.
+  fresh->Threads = engine.Tables().Threads;
+  fresh->Helpers = engine.Tables().Helpers;
   if (std::string err =
           ReadPopulation(schools.Bytes(), names[0], students.Bytes(), names[1], *fresh);
       !err.empty())
