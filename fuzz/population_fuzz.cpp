@@ -10,7 +10,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Made once: a fresh set of tables and threads per input would be most of the run time.
   static core::Engine engine(1);
-  static const core::TablesPtr fresh = core::Tables::Create();
+  static const core::TablesPtr fresh = [] {
+    core::TablesPtr t = core::Tables::Create();
+    // An explicit count splits even a small body, so that the several-thread reader is reached.
+    t->Threads = 4;
+    return t;
+  }();
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const std::size_t cut = bytes.find('\0');
   const std::string_view schools = bytes.substr(0, cut);

@@ -20,9 +20,10 @@ inline constexpr std::string_view kStudentResultsFile = "results-students.csv";
 using Source = std::function<std::ptrdiff_t(char* buf, std::size_t n)>;
 Source FromBytes(std::string_view bytes);
 
-// Reads a population into fresh, zero-filled tables: school names and seats, then students'
-// names, scores and lists, and TotSch, TotStud and TotCh (one more than the longest list, the
-// slot of the end marker). Empty on success; else the first fault, "NAME:LINE:COLUMN: what is
+// Reads a population into t: school names and seats, then students' names, scores and lists,
+// and TotSch, TotStud and TotCh (one more than the longest list, the slot of the end marker).
+// What t held before does not matter: every field read is written, and the slots after a list's
+// end are cleared. Empty on success; else the first fault, "NAME:LINE:COLUMN: what is
 // wrong" with the name given and the cell's number in its row, and t is to be thrown away.
 std::string ReadPopulation(const Source& schools, const std::string& schoolsName,
                            const Source& students, const std::string& studentsName,
