@@ -18,6 +18,7 @@
 #include "io/population.h"
 #include "text/cp1253.h"
 #include "text/quote.h"
+#include "text/whole.h"
 
 namespace io {
 namespace {
@@ -35,18 +36,13 @@ int NoBlanks(unsigned char) {
   return 0;
 }
 
-// A plain decimal: digits only. False for anything else; beyond 32 bits it reads as UINT32_MAX.
+// A plain decimal: digits only, no sign. False for anything else; beyond 31 bits it reads as
+// INT32_MAX, past every limit.
 bool Decimal(std::string_view s, uint32_t& v) {
-  if (s.empty() || s.size() > 12) {
-    v = UINT32_MAX;
-    return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
-  }
-  uint64_t n = 0;
-  for (const char c : s) {
-    if (c < '0' || c > '9') return false;
-    n = n * 10 + static_cast<uint64_t>(c - '0');
-  }
-  v = n > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(n);
+  if (s.empty() || s.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  int32_t n = 0;
+  text::ReadWhole(s, n);  // a number, or past the range and clamped: digits are nothing else
+  v = static_cast<uint32_t>(n);
   return true;
 }
 

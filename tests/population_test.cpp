@@ -167,6 +167,9 @@ TEST(Population, BrokenFilesNameTheirFaultAndChangeNothing) {
       {"school,name,seats\n1,Α,65536\n", okStudents,
        "schools.csv:2:3: seats: out of range 0..65535"},
       {"school,name,seats\nx,Α,1\n", okStudents, "schools.csv:2:1: school: not a whole number"},
+      // Leading zeros of any length: the first row is read as school 1 with 1 seat.
+      {"school,name,seats\n0000000000001,Α,0000000000001\n2,Β,x\n", okStudents,
+       "schools.csv:3:3: seats: not a whole number"},
       {"school,name,seats\n1,\"Α,1\n", okStudents, "schools.csv:2:2: a quote that is not closed"},
       {"school,name,seats\n1,Α\"Β,1\n", okStudents,
        "schools.csv:2:2: a quote inside a cell that is not quoted, or after a closing quote"},
