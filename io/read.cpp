@@ -18,6 +18,7 @@
 #include "io/population.h"
 #include "text/cp1253.h"
 #include "text/quote.h"
+#include "text/utf8.h"
 #include "text/whole.h"
 
 namespace io {
@@ -50,23 +51,10 @@ bool Decimal(std::string_view s, uint32_t& v) {
 std::string Name(std::string_view utf8, int limit, std::string& out) {
   out.clear();
   for (std::size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    const int more = b < 0x80             ? 0
-                     : (b & 0xE0) == 0xC0 ? 1
-                     : (b & 0xF0) == 0xE0 ? 2
-                     : (b & 0xF8) == 0xF0 ? 3
-                                          : -1;
-    if (more < 0 || i + static_cast<std::size_t>(more) >= utf8.size()) return "not valid UTF-8";
-    char32_t cp = more == 0 ? b : b & (0x3F >> more);
-    for (int k = 1; k <= more; ++k) {
-      const auto c = static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]);
-      if ((c & 0xC0) != 0x80) return "not valid UTF-8";
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kLeast[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-      return "not valid UTF-8";
-    i += static_cast<std::size_t>(more) + 1;
+    char32_t cp = 0;
+    const std::size_t n = text::DecodeUtf8(utf8.substr(i), cp);
+    if (n == 0) return "not valid UTF-8";
+    i += n;
     // A line break or another control character would break the panes' lines.
     if (cp < 0x20 || cp == 0x7F) return "a control character";
     const int byte = text::ToCp1253(cp);

@@ -1,5 +1,7 @@
 #include "text/quote.h"
 
+#include "text/utf8.h"
+
 namespace text {
 namespace {
 
@@ -8,32 +10,10 @@ bool Plain(unsigned char b) {
          std::string_view("%+,-./:=@_").find(static_cast<char>(b)) != std::string_view::npos;
 }
 
-// The length of the well-formed UTF-8 character at the start of s, 0 when there is none.
-std::size_t CharLength(std::string_view s) {
-  const auto b = static_cast<unsigned char>(s[0]);
-  if (b < 0x80) return 1;
-  const std::size_t n = b >= 0xC2 && b <= 0xDF   ? 2
-                        : b >= 0xE0 && b <= 0xEF ? 3
-                        : b >= 0xF0 && b <= 0xF4 ? 4
-                                                 : 0;
-  if (n == 0 || s.size() < n) return 0;
-  char32_t cp = b & (0x7F >> n);
-  for (std::size_t i = 1; i < n; ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if ((c & 0xC0) != 0x80) return 0;
-    cp = cp << 6 | (c & 0x3F);
-  }
-  const bool shortest = cp >= (n == 2 ? 0x80u : n == 3 ? 0x800u : 0x10000u);
-  return shortest && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF) ? n : 0;
-}
-
 // Characters a terminal would act on rather than show: C0 and C1 controls, DEL, and the line and
 // paragraph separators.
-bool Control(std::string_view ch) {
-  const auto b = static_cast<unsigned char>(ch[0]);
-  if (ch.size() == 1) return b < 0x20 || b == 0x7F;
-  if (ch.size() == 2) return b == 0xC2 && static_cast<unsigned char>(ch[1]) < 0xA0;
-  return ch == "\u2028" || ch == "\u2029";
+bool Control(char32_t cp) {
+  return cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || cp == 0x2028 || cp == 0x2029;
 }
 
 void Escape(std::string& out, unsigned char b) {
@@ -68,13 +48,14 @@ std::string Quote(std::string_view s, bool always, std::size_t max) {
   std::size_t chars = 0;
   std::size_t at = 0;
   for (; at < s.size() && chars < max; ++chars) {
-    const std::size_t n = CharLength(s.substr(at));
+    char32_t cp = 0;
+    const std::size_t n = DecodeUtf8(s.substr(at), cp);
     const std::string_view ch = s.substr(at, n ? n : 1);
     plain = plain && n == 1 && Plain(static_cast<unsigned char>(ch[0]));
     if (ch == "'") {
       enter(Piece::None);
       out += "\\'";
-    } else if (n == 0 || Control(ch)) {
+    } else if (n == 0 || Control(cp)) {
       enter(Piece::Escaped);
       for (char b : ch) Escape(out, static_cast<unsigned char>(b));
     } else {
