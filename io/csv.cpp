@@ -1,5 +1,6 @@
 #include "io/csv.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace io {
@@ -39,6 +40,20 @@ CsvWriter& CsvWriter::Field(int64_t number) {
   char buf[24];
   const auto end = std::to_chars(buf, buf + sizeof buf, number).ptr;
   out_.append(buf, end);
+  return *this;
+}
+
+CsvWriter& CsvWriter::Field(double number, int precision) {
+  Separate();
+  lastEmpty_ = false;
+  // Room for a sign, the 309 digits of the largest double, the point and the decimals.
+  const std::size_t at = out_.size();
+  out_.resize(at + 311 + static_cast<std::size_t>(std::max(precision, 0)));
+  char* const first = out_.data() + at;
+  const auto end =
+      std::to_chars(first, out_.data() + out_.size(), number, std::chars_format::fixed, precision)
+          .ptr;
+  out_.resize(static_cast<std::size_t>(end - out_.data()));
   return *this;
 }
 

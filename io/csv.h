@@ -14,6 +14,8 @@ class CsvWriter {
  public:
   CsvWriter& Field(std::string_view text);
   CsvWriter& Field(int64_t number);
+  // In fixed notation with precision digits after the point, whatever the locale says.
+  CsvWriter& Field(double number, int precision);
   // An empty field.
   CsvWriter& Skip() { return Field(std::string_view()); }
   void EndRow();

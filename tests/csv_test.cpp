@@ -29,6 +29,13 @@ TEST(CsvWriter, QuotesOnlyWhatNeedsIt) {
             ",\n");
 }
 
+// Fixed decimals with a point, never the locale's separator, which could be a comma.
+TEST(CsvWriter, FixedDecimals) {
+  io::CsvWriter w;
+  w.Field(0.97, 6).Field(2.0 / 3, 2).Field(-1234.5, 1).Field(1.0, 0).EndRow();
+  EXPECT_EQ(w.Text(), "0.970000,0.67,-1234.5,1\n");
+}
+
 struct Folder {
   fs::path dir =
       fs::temp_directory_path() / ("placesim-csv-" + std::to_string(getpid()) + "-" +

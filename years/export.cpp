@@ -1,7 +1,5 @@
 #include "years/export.h"
 
-#include <cstdio>
-
 #include "io/atomic.h"
 #include "io/csv.h"
 #include "text/cp1253.h"
@@ -38,11 +36,9 @@ std::string SummaryCsv(const Results& r) {
     csv.Field(h);
   csv.EndRow();
   for (const Summary& s : Summarise(r)) {
-    char fill[32];
-    std::snprintf(fill, sizeof fill, "%.6f", s.meanFill);
     csv.Field(s.school).Field(text::ToUtf8(r.Name(s.school)));
     csv.Field(s.min).Field(s.p10).Field(s.median).Field(s.p90).Field(s.max);
-    csv.Field(fill).Field(s.freeYears).EndRow();
+    csv.Field(s.meanFill, 6).Field(s.freeYears).EndRow();
   }
   return csv.Take();
 }
