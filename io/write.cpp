@@ -58,24 +58,29 @@ class StudentRows {
     m_ = *std::max_element(longest.begin(), longest.end());
   }
 
+  // The header, then each round's blocks one by one, so that no round is copied whole.
   bool Next(std::string_view& piece) {
+    if (given_ < blocks_.size()) {
+      piece = blocks_[given_++];
+      return true;
+    }
     if (next_ > t_.TotStud) return false;
     if (next_ == 0) {
       CsvWriter w;
       w.Field("student").Field("name").Field("score");
       for (int32_t j = 1; j <= m_; ++j) w.Field("choice" + std::to_string(j));
       w.EndRow();
-      out_ = w.Take();
+      header_ = w.Take();
       next_ = 1;
-    } else {
-      const int32_t end = std::min(t_.TotStud + 1, next_ + threads_ * kPerThread);
-      core::RunEach(t_, threads_,
-                    [&](int32_t k) { Rows(First(next_, end, k), First(next_, end, k + 1), k); });
-      out_.clear();
-      for (const std::string& b : blocks_) out_ += b;
-      next_ = end;
+      piece = header_;
+      return true;
     }
-    piece = out_;
+    const int32_t end = std::min(t_.TotStud + 1, next_ + threads_ * kPerThread);
+    core::RunEach(t_, threads_,
+                  [&](int32_t k) { Rows(First(next_, end, k), First(next_, end, k + 1), k); });
+    next_ = end;
+    given_ = 1;
+    piece = blocks_[0];
     return true;
   }
 
@@ -103,7 +108,8 @@ class StudentRows {
   const core::Tables& t_;
   const int32_t threads_;
   std::vector<std::string> blocks_;
-  std::string out_;
+  std::size_t given_ = blocks_.size();  // of the current round's blocks
+  std::string header_;
   int32_t m_ = 0;
   int32_t next_ = 0;  // the first student of the next round; 0 before the header
 };
