@@ -96,6 +96,10 @@ std::string Prepare(const std::string& path, const Pieces& next, Temporary& tmp)
 
 }  // namespace
 
+std::string PathIn(const std::string& dir, std::string_view file) {
+  return (std::filesystem::path(dir) / file).string();
+}
+
 std::string MakeFolder(const std::string& dir) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);

@@ -7,6 +7,9 @@
 
 namespace io {
 
+// The path of file in folder dir.
+std::string PathIn(const std::string& dir, std::string_view file);
+
 // Creates the folder, and its parents, when missing. Empty on success, else "DIR: reason".
 std::string MakeFolder(const std::string& dir);
 

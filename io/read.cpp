@@ -8,13 +8,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <new>
 #include <utility>
 #include <vector>
 
 #include "core/parallel.h"
+#include "io/atomic.h"
 #include "io/population.h"
 #include "text/cp1253.h"
 #include "text/quote.h"
@@ -504,8 +504,7 @@ std::string ReadPopulation(const Source& schools, const std::string& schoolsName
 }
 
 std::string LoadPopulation(const std::string& dir, core::Engine& engine) {
-  const std::string names[] = {(std::filesystem::path(dir) / kSchoolsFile).string(),
-                               (std::filesystem::path(dir) / kStudentsFile).string()};
+  const std::string names[] = {PathIn(dir, kSchoolsFile), PathIn(dir, kStudentsFile)};
   const File schools(names[0]), students(names[1]);
   for (int k = 0; k < 2; ++k) {
     const File& f = k == 0 ? schools : students;

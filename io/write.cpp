@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -19,15 +18,11 @@ int32_t ListLength(const core::TStudRec& s) {
   return j;
 }
 
-std::string In(const std::string& dir, std::string_view file) {
-  return (std::filesystem::path(dir) / file).string();
-}
-
 std::string WriteAll(const std::string& dir, std::string_view name1, Pieces text1,
                      std::string_view name2, Pieces text2) {
   if (std::string err = MakeFolder(dir); !err.empty()) return err;
-  return WriteAtomic(std::vector<FilePieces>{{In(dir, name1), std::move(text1)},
-                                             {In(dir, name2), std::move(text2)}});
+  return WriteAtomic(std::vector<FilePieces>{{PathIn(dir, name1), std::move(text1)},
+                                             {PathIn(dir, name2), std::move(text2)}});
 }
 
 }  // namespace

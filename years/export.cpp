@@ -49,8 +49,8 @@ std::string Export(const Results& r, const std::string& dir) {
   if (std::string err = io::MakeFolder(dir); !err.empty()) return err;
   const std::string summary = SummaryCsv(r);
   return io::WriteAtomic(std::vector<io::FilePieces>{
-      {dir + "/years.csv", YearsCsv(r)},
-      {dir + "/years-summary.csv", io::Once(summary)},
+      {io::PathIn(dir, "years.csv"), YearsCsv(r)},
+      {io::PathIn(dir, "years-summary.csv"), io::Once(summary)},
   });
 }
 
