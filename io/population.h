@@ -33,10 +33,8 @@ std::string ReadPopulation(const Source& schools, const std::string& schoolsName
 // read into tables of its own first, so that on a fault the engine keeps what it had.
 std::string LoadPopulation(const std::string& dir, core::Engine& engine);
 
-std::string SchoolsCsv(const core::Tables& t);
+// students.csv whole, as SavePopulation writes it.
 std::string StudentsCsv(const core::Tables& t);
-std::string SchoolResultsCsv(const core::Engine& e);
-std::string StudentResultsCsv(const core::Tables& t);
 
 // The population's two files, or the placement's two, into dir, which is created when missing.
 // Empty on success, else what failed.

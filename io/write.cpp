@@ -25,8 +25,6 @@ std::string WriteAll(const std::string& dir, std::string_view name1, Pieces text
                                              {PathIn(dir, name2), std::move(text2)}});
 }
 
-}  // namespace
-
 std::string SchoolsCsv(const core::Tables& t) {
   CsvWriter w;
   w.Field("school").Field("name").Field("seats").EndRow();
@@ -36,8 +34,6 @@ std::string SchoolsCsv(const core::Tables& t) {
   }
   return w.Take();
 }
-
-namespace {
 
 // students.csv in rounds of a few thousand students, each round's rows made on several threads,
 // so that the text is never held whole.
@@ -115,15 +111,6 @@ Pieces Rows(const core::Tables& t) {
   };
 }
 
-}  // namespace
-
-std::string StudentsCsv(const core::Tables& t) {
-  StudentRows rows(t);
-  std::string out;
-  for (std::string_view piece; rows.Next(piece);) out += piece;
-  return out;
-}
-
 std::string SchoolResultsCsv(const core::Engine& e) {
   const core::Tables& t = e.Tables();
   std::vector<int32_t> rank(static_cast<std::size_t>(t.TotSch) + 1);
@@ -160,6 +147,15 @@ std::string StudentResultsCsv(const core::Tables& t) {
     w.EndRow();
   }
   return w.Take();
+}
+
+}  // namespace
+
+std::string StudentsCsv(const core::Tables& t) {
+  StudentRows rows(t);
+  std::string out;
+  for (std::string_view piece; rows.Next(piece);) out += piece;
+  return out;
 }
 
 std::string SavePopulation(const std::string& dir, const core::Tables& t) {
