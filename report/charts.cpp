@@ -10,11 +10,12 @@ SchoolBar Bar(const core::SchoolFigures& f) {
   return {f.school, f.seats, f.admitted, extras, f.base, f.top};
 }
 
-// The smallest width from 1, 2, 5 times a power of ten that needs at most kBands bands.
-uint16_t Width(int span) {
+// The smallest width from 1, 2, 5 times a power of ten that needs at most kBands bands, the
+// first starting at a multiple of the width at or below lo.
+uint16_t Width(int lo, int hi) {
   for (int unit = 1;; unit *= 10)
     for (int m : {1, 2, 5})
-      if (unit * m * kBands >= span) return static_cast<uint16_t>(unit * m);
+      if (hi / (unit * m) - lo / (unit * m) + 1 <= kBands) return static_cast<uint16_t>(unit * m);
 }
 
 ScoreBands Bands(const core::Tables& t) {
@@ -25,7 +26,7 @@ ScoreBands Bands(const core::Tables& t) {
     lo = std::min(lo, t.Stud[s].Score);
     hi = std::max(hi, t.Stud[s].Score);
   }
-  b.width = Width(hi - lo + 1);
+  b.width = Width(lo, hi);
   b.low = static_cast<uint16_t>(lo - lo % b.width);
   const auto n = static_cast<size_t>(b.Band(hi) + 1);
   b.students.assign(n, 0);

@@ -70,4 +70,26 @@ TEST(Charts, FiguresOfThePlacement) {
   EXPECT_EQ(admitted, h.admitted);
 }
 
+// The bands start at a multiple of the width, below the lowest score: still at most kBands.
+TEST(Charts, BandsCoverTheScoresWithinTheLimit) {
+  struct Case {
+    uint16_t lo, hi, width;
+  };
+  for (const Case& c : {Case{1001, 1120, 5}, Case{1000, 1119, 2}, Case{1059, 1060, 1},
+                        Case{1000, 2000, 20}, Case{1999, 2000, 1}}) {
+    Year r(5000, 10);
+    r.Place();
+    core::Tables& t = r.e.Tables();
+    for (int32_t s = 1; s <= t.TotStud; ++s)
+      t.Stud[s].Score = static_cast<uint16_t>(c.lo + s % (c.hi - c.lo + 1));
+    const report::ScoreBands h = report::Charts(r.e).scores;
+    EXPECT_EQ(h.width, c.width) << c.lo << ".." << c.hi;
+    EXPECT_LE(h.students.size(), size_t{report::kBands}) << c.lo << ".." << c.hi;
+    EXPECT_EQ(h.low % h.width, 0);
+    EXPECT_LE(h.low, c.lo);
+    EXPECT_EQ(h.Band(c.hi), static_cast<int>(h.students.size()) - 1);
+    EXPECT_EQ(std::accumulate(h.students.begin(), h.students.end(), 0), t.TotStud);
+  }
+}
+
 }  // namespace
