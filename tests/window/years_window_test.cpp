@@ -5,6 +5,7 @@
 #include <QBoxSet>
 #include <QInputDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -90,6 +91,30 @@ class YearsWindowTest : public QObject {
     QTest::mouseClick(run->Dialog()->findChild<QPushButton*>(), Qt::LeftButton);
     QCOMPARE(Await(run), nullptr);
     QVERIFY(parent.findChildren<YearsWindow*>().isEmpty());
+  }
+
+  // A run that fails says so in one warning and shows no window; closing its owner before the
+  // end is safe too.
+  void FailureWarnsAndShowsNothing() {
+    QWidget parent;
+    QStringList warned;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        warned << box->text();
+        box->close();
+      }
+    });
+    closer.start(10);
+    const years::Size none{0, 10};  // refused by the run, on its worker
+    QCOMPARE(Await(new YearsRun(none, 3, 1500, &parent)), nullptr);
+    QCOMPARE(warned, QStringList({"Τα έτη δεν υπολογίστηκαν: years::Run: size or number of "
+                                  "years out of range"}));
+    QVERIFY(parent.findChildren<YearsWindow*>().isEmpty());
+
+    auto owner = std::make_unique<QWidget>();
+    new YearsRun(none, 3, 1500, owner.get());
+    owner.reset();
   }
 
   // The window being closed mid-run stops the run and waits for it.

@@ -28,6 +28,7 @@
 #include "text/numtext.h"
 #include "ui/qt/chartfile.h"
 #include "ui/qt/form.h"
+#include "ui/qt/qtext.h"
 #include "years/export.h"
 
 namespace ui {
@@ -230,7 +231,15 @@ YearsRun::YearsRun(years::Size size, int32_t n, uint16_t score, QWidget* parent)
   connect(&watcher_, &QFutureWatcherBase::finished, this, &YearsRun::Finished);
   timer_->start(50);
   const years::Hooks hooks{[this](int32_t done, int32_t) { done_ = done; }, stop_.get_token()};
-  watcher_.setFuture(QtConcurrent::run([size, n, hooks] { return years::Run(size, n, hooks); }));
+  // The failure is kept apart: one thrown through the future would reach the slot wrapped.
+  watcher_.setFuture(QtConcurrent::run([this, size, n, hooks]() -> std::optional<years::Results> {
+    try {
+      return years::Run(size, n, hooks);
+    } catch (...) {
+      failure_ = std::current_exception();
+      return std::nullopt;
+    }
+  }));
 }
 
 YearsRun::~YearsRun() {
@@ -252,11 +261,20 @@ void YearsRun::Cancel() {
 void YearsRun::Finished() {
   timer_->stop();
   if (dialog_) dialog_->hide();
-  std::optional<years::Results> results = watcher_.result();
+  auto* owner = qobject_cast<QWidget*>(parent());
   YearsWindow* shown = nullptr;
-  if (!cancelled_ && results) {
-    shown = new YearsWindow(std::move(*results), score_, qobject_cast<QWidget*>(parent()));
-    shown->show();
+  try {
+    if (failure_) std::rethrow_exception(failure_);
+    std::optional<years::Results> results = watcher_.result();
+    if (!cancelled_ && results) {
+      shown = new YearsWindow(std::move(*results), score_, owner);
+      shown->show();
+    }
+  } catch (...) {
+    const QString why = Fault(std::current_exception());
+    QMessageBox::warning(owner, QStringLiteral("Πολλά έτη"),
+                         why.isEmpty() ? QStringLiteral("Τα έτη δεν υπολογίστηκαν.")
+                                       : QStringLiteral("Τα έτη δεν υπολογίστηκαν: ") + why);
   }
   emit Done(shown);
   deleteLater();

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <atomic>
+#include <exception>
 #include <optional>
 #include <stop_token>
 #include <vector>
@@ -60,7 +61,7 @@ class YearsWindow final : public QWidget {
 };
 
 // One years run on a worker thread, with a progress dialog whose Cancel stops it. When it ends
-// uncancelled it shows a YearsWindow; either way it then deletes itself.
+// uncancelled it shows a YearsWindow, when it fails a warning; either way it then deletes itself.
 class YearsRun final : public QObject {
   Q_OBJECT
 
@@ -84,6 +85,7 @@ class YearsRun final : public QObject {
   std::stop_source stop_;
   std::atomic<int32_t> done_{0};
   bool cancelled_ = false;
+  std::exception_ptr failure_;        // the worker's, read once the future has finished
   QPointer<QProgressDialog> dialog_;  // the window may delete it first, as its child
   QTimer* timer_;
   QFutureWatcher<std::optional<years::Results>> watcher_;

@@ -1,0 +1,25 @@
+#include "ui/qt/qtext.h"
+
+#include <new>
+
+#include "core/tables.h"
+
+namespace ui {
+
+QString Fault(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const core::TablesUnavailable& e) {
+    return QStringLiteral("cannot allocate the tables (%1 MiB): %2")
+        .arg(e.Mib())
+        .arg(QString::fromLocal8Bit(e.what()));
+  } catch (const std::bad_alloc&) {
+    return QStringLiteral("memory exhausted");
+  } catch (const std::exception& e) {
+    return QString::fromLocal8Bit(e.what());
+  } catch (...) {
+    return {};
+  }
+}
+
+}  // namespace ui
