@@ -1,3 +1,7 @@
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QDir>
 #include <QLabel>
@@ -9,6 +13,8 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstring>
+#include <fstream>
 
 #include "find.h"
 #include "ui/qt/filemenu.h"
@@ -36,6 +42,22 @@ void Trigger(TForm1& f, const char* action, const QString& answer) {
     return answer;
   });
   Find<QAction>(f, action)->trigger();
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Leaves this process headroom bytes of address space beyond what it maps now.
+void LimitAddressSpace(rlim_t headroom) {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0;
+  statm >> pages;
+  const rlim_t bytes = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + headroom;
+  const rlimit limit{bytes, bytes};
+  if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(90);
 }
 
 }  // namespace
@@ -105,6 +127,35 @@ class FileMenuTest : public QObject {
 
     Trigger(f, "OpenAction", "");  // the dialog cancelled
     QCOMPARE(Pane(f, "ReportSpace") + Pane(f, "SortedSchMemo"), before);
+  }
+
+  // Tables that cannot be had fail the load with the usual box, and the window goes on.
+  void LoadWithoutMemory() {
+    if (kSanitized) QSKIP("the sanitizers' shadow memory needs the address space");
+    QTemporaryDir tmp;
+    {
+      TForm1 made;
+      QTest::mouseClick(Find<QPushButton>(made, "InitBtn"), Qt::LeftButton);
+      Trigger(made, "SaveAction", tmp.path());
+    }
+    // A child of its own, whose address space can be cut without harming the other tests.
+    const pid_t child = fork();
+    if (child == 0) {
+      TForm1 f;
+      LimitAddressSpace(16 << 20);
+      Trigger(f, "OpenAction", tmp.path());
+      const auto* box = f.findChild<QMessageBox*>("FileErrorBox");
+      _exit(!box ? 2
+            : box->text() == "Ο πληθυσμός δεν φορτώθηκε· ο προηγούμενος μένει ως είχε." &&
+                    box->informativeText().startsWith("cannot allocate the tables (") &&
+                    box->informativeText().endsWith(" MiB): " + QString(std::strerror(ENOMEM)))
+                ? 0
+                : 1);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
   }
 };
 

@@ -5,9 +5,12 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <new>
 
+#include "core/tables.h"
 #include "text/cp1253.h"
 #include "ui/qt/form.h"
+#include "ui/qt/qtext.h"
 
 namespace ui {
 namespace {
@@ -54,8 +57,16 @@ QAction* FileActions::Add(QMenu* menu, QAction* before, const char* name, std::s
     const QString dir = ask_(title, last_);
     if (dir.isEmpty()) return;
     last_ = dir;
-    const std::string err =
-        form_.Handled([&] { return (form_.Control().*handler)(dir.toStdString()); });
+    // Caught inside the handler, so that the form ends it as it ends every other.
+    const std::string err = form_.Handled([&] {
+      try {
+        return (form_.Control().*handler)(dir.toStdString());
+      } catch (const core::TablesUnavailable&) {
+        return Fault(std::current_exception()).toStdString();
+      } catch (const std::bad_alloc&) {
+        return Fault(std::current_exception()).toStdString();
+      }
+    });
     if (err.empty()) {
       form_.ShowStatus(title + ": " + QDir::toNativeSeparators(dir));
       return;
