@@ -31,9 +31,8 @@ FileActions::FileActions(TForm1& form, QMenu* menu, QAction* before)
       }),
       last_(QDir::currentPath()) {
   setObjectName("FileActions");
-  open_ = Add(menu, before, "OpenAction", "Ά&νοιγμα πληθυσμού…"_gr,
-              QKeySequence(Qt::CTRL | Qt::Key_O), &RunControl::LoadPopulation,
-              "Ο πληθυσμός δεν φορτώθηκε· ο προηγούμενος μένει ως είχε."_gr);
+  Add(menu, before, "OpenAction", "Ά&νοιγμα πληθυσμού…"_gr, QKeySequence(Qt::CTRL | Qt::Key_O),
+      &RunControl::LoadPopulation, "Ο πληθυσμός δεν φορτώθηκε· ο προηγούμενος μένει ως είχε."_gr);
   save_ = Add(menu, before, "SaveAction", "&Αποθήκευση πληθυσμού…"_gr,
               QKeySequence(Qt::CTRL | Qt::Key_S), &RunControl::SavePopulation,
               "Ο πληθυσμός δεν αποθηκεύτηκε."_gr);

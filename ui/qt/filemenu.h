@@ -37,7 +37,6 @@ class FileActions final : public QObject {
   TForm1& form_;
   AskFolder ask_;
   QString last_;  // the folder chosen last, where the dialog opens next
-  QAction* open_;
   QAction* save_;
   QAction* export_;
 };
