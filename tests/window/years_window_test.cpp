@@ -79,6 +79,10 @@ class YearsWindowTest : public QObject {
     const years::Summary first = years::ByMedian(years::Summarise(expected)).front();
     QCOMPARE(w->findChild<QLabel*>("YearsStatus")->text().section(':', 0, 0),
              QString("ΣΧΟΛΗ No.%1").arg(first.school, 4, 10, QChar('0')));
+    const QString line = w->findChild<QLabel*>("YearsStatus")->text();
+    w->findChild<QLabel*>("YearsStatus")->clear();
+    emit w->Bases()->hovered(true, w->Bases()->boxSets().front());  // its box, the same line
+    QCOMPARE(w->findChild<QLabel*>("YearsStatus")->text(), line);
     QVERIFY(w->findChild<QPushButton*>("SavePNGButton"));
     QVERIFY(w->findChild<QPushButton*>("ExportCsvButton"));
   }

@@ -142,7 +142,7 @@ YearsWindow::YearsWindow(years::Results results, uint16_t score, QWidget* parent
   chanceView->setObjectName("ChanceView");
   auto report = [this](const QString& line) { status_->setText(line); };
   connect(bases_, &QBoxPlotSeries::hovered, this, [this](bool on, QBoxSet* set) {
-    if (on) ShowSchool(column_[static_cast<size_t>(set->label().toInt() - 1)]);
+    if (on) ShowSchool(static_cast<int>(bases_->boxSets().indexOf(set)));
   });
   connect(chances_, &QBarSet::hovered, this, [this](bool on, int k) {
     if (on) ShowSchool(k);

@@ -39,7 +39,6 @@ class YearsWindow final : public QWidget {
  public:
   YearsWindow(years::Results results, uint16_t score, QWidget* parent = nullptr);
 
-  const std::vector<years::Summary>& Order() const { return order_; }
   QBoxPlotSeries* Bases() const { return bases_; }
   QBarSet* Chances() const { return chances_; }
   QSpinBox* ScoreBox() const { return score_; }
@@ -71,13 +70,13 @@ class YearsRun final : public QObject {
   ~YearsRun() override;  // stops the run and waits for it
 
   QProgressDialog* Dialog() const;
-  void Cancel();
 
  signals:
   // The window shown, or nullptr when cancelled.
   void Done(ui::YearsWindow* shown);
 
  private:
+  void Cancel();
   void Finished();
 
   int32_t n_;
