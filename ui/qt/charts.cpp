@@ -140,16 +140,19 @@ ChartsWindow::ChartsWindow(QWidget* parent, SaveReport report)
           [this](bool on, int index, QBarSet*) { HoverScores(on, index); });
   add(Scores, scores, "Βαθ&μολογίες", "scores");
 
-  Show({}, 0, 0);
+  basesX_->setTickCount(7);
+  DrawBases();
+  DrawSeats();
+  DrawScores();
+  Mark();
 }
 
 void ChartsWindow::Show(const report::ChartData& d, int32_t student, uint16_t score) {
-  if (!drawn_ || d != data_) {
+  if (d != data_) {
     data_ = d;
     DrawBases();
     DrawSeats();
     DrawScores();
-    drawn_ = true;
   }
   student_ = student;
   score_ = score;
@@ -178,7 +181,6 @@ void ChartsWindow::DrawBases() {
     basesY_->setRange(std::max(0, low - 20), high + 20);
     basesY_->applyNiceNumbers();
   }
-  basesX_->setTickCount(7);
 }
 
 void ChartsWindow::DrawSeats() {

@@ -59,7 +59,6 @@ class ChartsWindow final : public QWidget {
   report::ChartData data_;
   int32_t student_ = 0;
   uint16_t score_ = 0;
-  bool drawn_ = false;
 };
 
 }  // namespace ui
