@@ -2,13 +2,10 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFontDatabase>
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QStatusBar>
 
 #include "audit/audit.h"
 #include "report/charts.h"
@@ -61,17 +58,16 @@ QAction* AddItem(QMenu* menu, const char* name, const QString& caption, QKeySequ
 
 }  // namespace
 
-Analysis::Analysis(TForm1& form, QMenu* analysis, QMenu* help, QStatusBar* status)
+Analysis::Analysis(TForm1& form, QMenu* analysis, QMenu* help)
     : QObject(&form),
       form_(form),
-      status_(status),
       explain_(AddItem(analysis, "ExplainAction", "Γιατί ό&χι;", Qt::Key_F2)),
       audit_(AddItem(analysis, "AuditAction", "Έλεγχος &κατάταξης", Qt::Key_F3)),
       charts_(AddItem(analysis, "ChartsAction", "&Διαγράμματα", Qt::Key_F4)),
       explanation_(NewTextWindow(&form, "ExplainWindow", "Γιατί όχι;")),
       audited_(NewTextWindow(&form, "AuditWindow", "Έλεγχος κατάταξης")),
       chartsWindow_(
-          new ChartsWindow(&form, [this](const QString& line) { status_->showMessage(line); })) {
+          new ChartsWindow(&form, [this](const QString& line) { form_.ShowStatus(line); })) {
   for (QWidget* w : {static_cast<QWidget*>(explanation_), static_cast<QWidget*>(audited_),
                      static_cast<QWidget*>(chartsWindow_)})
     AddClose(w);

@@ -5,7 +5,6 @@
 class QAction;
 class QMenu;
 class QPlainTextEdit;
-class QStatusBar;
 
 namespace ui {
 
@@ -18,7 +17,7 @@ class Analysis final : public QObject {
   Q_OBJECT
 
  public:
-  Analysis(TForm1& form, QMenu* analysis, QMenu* help, QStatusBar* status);
+  Analysis(TForm1& form, QMenu* analysis, QMenu* help);
 
  private:
   void Follow();
@@ -29,7 +28,6 @@ class Analysis final : public QObject {
   void Open(QWidget* window);
 
   TForm1& form_;
-  QStatusBar* status_;
   QAction* explain_;
   QAction* audit_;
   QAction* charts_;

@@ -160,7 +160,7 @@ void TForm1::BuildMenus() {
   quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));  // the platform's Quit may be none
   quit->setMenuRole(QAction::QuitRole);
   new FileActions(*this, FileMenu, quit);
-  new Analysis(*this, AnalysisMenu, HelpMenu, StatusBar);
+  new Analysis(*this, AnalysisMenu, HelpMenu);
   AddYearsAction(*this, AnalysisMenu);
 }
 
