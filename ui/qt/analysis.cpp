@@ -13,6 +13,7 @@
 #include "text/numtext.h"
 #include "ui/qt/charts.h"
 #include "ui/qt/form.h"
+#include "ui/qt/qtext.h"
 
 namespace ui {
 namespace {
@@ -38,15 +39,6 @@ QPlainTextEdit* NewTextWindow(QWidget* parent, const char* name, const QString& 
   w->setPlaceholderText("Δεν έχει γίνει κατάταξη αυτού του πληθυσμού.");
   w->resize(680, 380);
   return w;
-}
-
-// Ctrl+W and Escape close an analysis window, as they close a document window elsewhere.
-void AddClose(QWidget* window) {
-  auto* close = new QAction(window);
-  close->setShortcuts({QKeySequence::Close, QKeySequence(Qt::Key_Escape)});
-  close->setShortcutContext(Qt::WindowShortcut);
-  QObject::connect(close, &QAction::triggered, window, &QWidget::close);
-  window->addAction(close);
 }
 
 QAction* AddItem(QMenu* menu, const char* name, const QString& caption, QKeySequence key) {

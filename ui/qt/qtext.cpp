@@ -1,10 +1,20 @@
 #include "ui/qt/qtext.h"
 
+#include <QAction>
+#include <QWidget>
 #include <new>
 
 #include "core/tables.h"
 
 namespace ui {
+
+void AddClose(QWidget* window) {
+  auto* close = new QAction(window);
+  close->setShortcuts({QKeySequence::Close, QKeySequence(Qt::Key_Escape)});
+  close->setShortcutContext(Qt::WindowShortcut);
+  QObject::connect(close, &QAction::triggered, window, &QWidget::close);
+  window->addAction(close);
+}
 
 QString Fault(const std::exception_ptr& failure) {
   try {

@@ -90,11 +90,7 @@ YearsWindow::YearsWindow(years::Results results, uint16_t score, QWidget* parent
   setObjectName("YearsWindow");
   status_->setObjectName("YearsStatus");
   setAttribute(Qt::WA_DeleteOnClose);
-  auto* close = new QAction(this);  // as the other analysis windows close
-  close->setShortcuts({QKeySequence::Close, QKeySequence(Qt::Key_Escape)});
-  close->setShortcutContext(Qt::WindowShortcut);
-  connect(close, &QAction::triggered, this, &QWidget::close);
-  addAction(close);
+  AddClose(this);
   setWindowTitle(QStringLiteral("Πολλά έτη: ") + PopulationText(results_));
 
   uint16_t low = years::MaxScore, high = years::MinScore;
