@@ -9,7 +9,6 @@
 
 #include "audit/audit.h"
 #include "report/charts.h"
-#include "text/cp1253.h"
 #include "text/numtext.h"
 #include "ui/qt/charts.h"
 #include "ui/qt/form.h"
@@ -17,12 +16,6 @@
 
 namespace ui {
 namespace {
-
-QString Join(const std::vector<std::string>& cp1253) {
-  QStringList lines;
-  for (const std::string& line : cp1253) lines << QString::fromUtf8(text::ToUtf8(line));
-  return lines.join(u'\n');
-}
 
 QPlainTextEdit* NewTextWindow(QWidget* parent, const char* name, const QString& title) {
   auto* w = new QPlainTextEdit(parent);
@@ -32,10 +25,7 @@ QPlainTextEdit* NewTextWindow(QWidget* parent, const char* name, const QString& 
   w->setReadOnly(true);
   w->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   w->setLineWrapMode(QPlainTextEdit::NoWrap);
-  QFont font("Courier New", 10);
-  font.setStyleHint(QFont::Monospace);
-  font.setFixedPitch(true);
-  w->setFont(font);
+  w->setFont(Font("Courier New", 10, QFont::Monospace));
   w->setPlaceholderText("Δεν έχει γίνει κατάταξη αυτού του πληθυσμού.");
   w->resize(680, 380);
   return w;
@@ -92,14 +82,12 @@ void Analysis::Follow() {
 
 void Analysis::ShowExplanation() {
   const core::Engine& e = form_.Control().Engine();
-  const int32_t s = form_.Value(Spin::SID);
-  const bool known = e.Placed() && s >= 1 && s <= e.Tables().TotStud;
+  const int32_t s = e.Placed() ? SelectedStudent(form_) : 0;
   explanation_->setWindowTitle(
-      known
-          ? QString("Γιατί όχι; · Μαθητής %1").arg(QString::fromStdString(text::PadNum(s, 6, true)))
-          : QString("Γιατί όχι;"));
-  explanation_->setPlainText(known ? Join(audit::ExplainLines(audit::Explain(e.Tables(), s)))
-                                   : QString());
+      s ? QString("Γιατί όχι; · Μαθητής %1").arg(QString::fromStdString(text::PadNum(s, 6, true)))
+        : QString("Γιατί όχι;"));
+  explanation_->setPlainText(s ? Join(audit::ExplainLines(audit::Explain(e.Tables(), s)))
+                               : QString());
 }
 
 void Analysis::ShowAudit() {
@@ -110,9 +98,8 @@ void Analysis::ShowAudit() {
 
 void Analysis::ShowCharts() {
   const core::Engine& e = form_.Control().Engine();
-  const int32_t s = form_.Value(Spin::SID);
-  const bool known = e.Placed() && s >= 1 && s <= e.Tables().TotStud;
-  chartsWindow_->Show(report::Charts(e), known ? s : 0, known ? e.Tables().Stud[s].Score : 0);
+  const int32_t s = e.Placed() ? SelectedStudent(form_) : 0;
+  chartsWindow_->Show(report::Charts(e), s, s ? e.Tables().Stud[s].Score : 0);
 }
 
 void Analysis::About() {

@@ -14,13 +14,10 @@
 #include <algorithm>
 
 #include "text/numtext.h"
+#include "ui/qt/qtext.h"
 
 namespace ui {
 namespace {
-
-QString SchoolNo(uint16_t c) {
-  return QString::fromStdString(text::PadNum(c, 3, true));
-}
 
 QChart* NewChart(const QString& title) {
   auto* c = new QChart;
@@ -201,7 +198,7 @@ void ChartsWindow::DrawSeats() {
   const int n = static_cast<int>(data_.bySchool.size());
   ClearLabels(seatsX_);
   seatsX_->setStartValue(-0.5);
-  for (int c = 25; c <= n; c += 25) seatsX_->append(SchoolNo(static_cast<uint16_t>(c)), c - 1);
+  for (int c = 25; c <= n; c += 25) seatsX_->append(SchoolNo(c), c - 1);
   seatsX_->setRange(-0.5, std::max(1, n) - 0.5);
   seatsY_->setRange(0, std::max(10, high));
   seatsY_->applyNiceNumbers();

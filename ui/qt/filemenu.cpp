@@ -17,10 +17,6 @@ namespace {
 
 using text::operator""_gr;
 
-QString Text(std::string_view cp1253) {
-  return QString::fromUtf8(text::ToUtf8(cp1253));
-}
-
 }  // namespace
 
 FileActions::FileActions(TForm1& form, QMenu* menu, QAction* before)

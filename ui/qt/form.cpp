@@ -19,6 +19,7 @@
 #include "ui/qt/analysis.h"
 #include "ui/qt/filemenu.h"
 #include "ui/qt/pane.h"
+#include "ui/qt/qtext.h"
 #include "ui/qt/spinbox.h"
 #include "ui/qt/yearswindow.h"
 
@@ -28,17 +29,6 @@ namespace {
 using text::operator""_gr;
 
 constexpr QSize kOuter(821, 486);
-
-QString Text(std::string_view cp1253) {
-  return QString::fromUtf8(text::ToUtf8(cp1253));
-}
-
-QFont Font(const char* family, int points, QFont::StyleHint hint) {
-  QFont f(family, points);
-  f.setStyleHint(hint);
-  f.setFixedPitch(hint == QFont::Monospace);
-  return f;
-}
 
 QPlainTextEdit* NewPane(QWidget* parent, const char* name, int points) {
   auto* p = new TPane(parent);

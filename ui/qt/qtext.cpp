@@ -1,12 +1,42 @@
 #include "ui/qt/qtext.h"
 
 #include <QAction>
+#include <QStringList>
 #include <QWidget>
 #include <new>
 
 #include "core/tables.h"
+#include "text/cp1253.h"
+#include "text/numtext.h"
+#include "ui/qt/form.h"
 
 namespace ui {
+
+QString Text(std::string_view cp1253) {
+  return QString::fromStdString(text::ToUtf8(cp1253));
+}
+
+QString Join(const std::vector<std::string>& cp1253) {
+  QStringList lines;
+  for (const std::string& line : cp1253) lines << Text(line);
+  return lines.join(u'\n');
+}
+
+QString SchoolNo(int32_t school) {
+  return QString::fromStdString(text::PadNum(school, 3, true));
+}
+
+int32_t SelectedStudent(TForm1& form) {
+  const int32_t s = form.Value(Spin::SID);
+  return s >= 1 && s <= form.Control().Engine().Tables().TotStud ? s : 0;
+}
+
+QFont Font(const char* family, int points, QFont::StyleHint hint) {
+  QFont f(family, points);
+  f.setStyleHint(hint);
+  f.setFixedPitch(hint == QFont::Monospace);
+  return f;
+}
 
 void AddClose(QWidget* window) {
   auto* close = new QAction(window);

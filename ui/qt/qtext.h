@@ -1,11 +1,28 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
+#include <cstdint>
 #include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
 
 class QWidget;
 
 namespace ui {
+
+class TForm1;
+
+// Windows-1253 text from the tables, for the screen.
+QString Text(std::string_view cp1253);
+// Windows-1253 lines as one text.
+QString Join(const std::vector<std::string>& cp1253);
+// A school's number as the panes write it: three digits at least.
+QString SchoolNo(int32_t school);
+// The student the form selects when its tables hold him, else 0.
+int32_t SelectedStudent(TForm1& form);
+QFont Font(const char* family, int points, QFont::StyleHint hint);
 
 // Ctrl+W and Escape close an analysis window, as they close a document window elsewhere.
 void AddClose(QWidget* window);

@@ -24,8 +24,6 @@
 #include <QtConcurrent>
 
 #include "core/engine.h"
-#include "text/cp1253.h"
-#include "text/numtext.h"
 #include "ui/qt/chartfile.h"
 #include "ui/qt/form.h"
 #include "ui/qt/qtext.h"
@@ -44,10 +42,6 @@ QString PopulationText(const years::Results& r) {
       .arg(r.PopulationSize().choices);
 }
 
-QString SchoolLabel(int32_t school) {
-  return QString::fromStdString(text::PadNum(school, 3, true));
-}
-
 QChartView* NewView(QChart* chart, int height) {
   chart->legend()->hide();
   chart->setMargins(QMargins(4, 4, 4, 4));
@@ -60,7 +54,7 @@ QChartView* NewView(QChart* chart, int height) {
 // Three hundred numbers do not fit under the columns; pointing at one names it below the charts.
 QBarCategoryAxis* SchoolAxis(const std::vector<years::Summary>& order) {
   QStringList labels;
-  for (const years::Summary& s : order) labels << SchoolLabel(s.school);
+  for (const years::Summary& s : order) labels << SchoolNo(s.school);
   auto* axis = new QBarCategoryAxis;
   axis->append(labels);
   axis->setLabelsVisible(false);
@@ -70,9 +64,8 @@ QBarCategoryAxis* SchoolAxis(const std::vector<years::Summary>& order) {
 
 // The selected student's score when the window's tables hold him, else the middle one.
 uint16_t SelectedScore(TForm1& form) {
-  const core::Tables& t = form.Control().Engine().Tables();
-  const int32_t sid = form.Value(Spin::SID);
-  return sid >= 1 && sid <= t.TotStud ? t.Stud[sid].Score : kMiddleScore;
+  const int32_t s = SelectedStudent(form);
+  return s ? form.Control().Engine().Tables().Stud[s].Score : kMiddleScore;
 }
 
 }  // namespace
@@ -97,7 +90,7 @@ YearsWindow::YearsWindow(years::Results results, uint16_t score, QWidget* parent
   for (size_t k = 0; k < order_.size(); ++k) {
     const years::Summary& s = order_[k];
     column_[static_cast<size_t>(s.school - 1)] = static_cast<int32_t>(k);
-    bases_->append(new QBoxSet(s.min, s.p10, s.median, s.p90, s.max, SchoolLabel(s.school)));
+    bases_->append(new QBoxSet(s.min, s.p10, s.median, s.p90, s.max, SchoolNo(s.school)));
     low = std::min(low, s.min);
     high = std::max(high, s.max);
   }
@@ -182,7 +175,7 @@ void YearsWindow::ShowChance(int score) {
 void YearsWindow::ShowSchool(int k) {
   const years::Summary& s = order_[static_cast<size_t>(k)];
   status_->setText(QStringLiteral("%1: Β=[%2,%3,%4,%5,%6] Πλήρωση=%7% Ελεύθερη=%8/%9 · %10: %11%")
-                       .arg(QString::fromStdString(text::ToUtf8(results_.Name(s.school))))
+                       .arg(Text(results_.Name(s.school)))
                        .arg(s.min)
                        .arg(s.p10)
                        .arg(s.median)
