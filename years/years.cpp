@@ -186,13 +186,20 @@ std::string Head(const Results& r, int32_t rank, int32_t school) {
   return PadNum(rank, 3, true) + ": \"" + r.Name(school) + "\" ";
 }
 
+}  // namespace
+
 std::string PopulationText(const Results& r) {
   return std::to_string(r.Years()) + std::string{" έτη, "_gr} +
          std::to_string(r.PopulationSize().students) + std::string{" μαθητές, "_gr} +
          std::to_string(r.PopulationSize().choices) + std::string{" επιλογές"_gr};
 }
 
-}  // namespace
+std::string SummaryText(const Summary& s) {
+  return std::string{"Β=["_gr} + std::to_string(s.min) + "," + std::to_string(s.p10) + "," +
+         std::to_string(s.median) + "," + std::to_string(s.p90) + "," + std::to_string(s.max) +
+         std::string{"] Πλήρωση="_gr} + Tenths(std::llround(s.meanFill * 1000)) +
+         std::string{"% Ελεύθερη="_gr} + PadNum(s.freeYears, 4, true);
+}
 
 std::string Percent(int64_t count, int64_t total) {
   return Tenths((2000 * count + total) / (2 * total));
@@ -203,13 +210,7 @@ std::vector<std::string> YearsLines(const Results& r, const std::vector<Summary>
   std::vector<std::string> lines;
   lines.push_back(std::string{"ΠΟΛΛΑ ΕΤΗ: "_gr} + PopulationText(r));
   int32_t rank = 0;
-  for (const Summary& s : byMedian) {
-    lines.push_back(Head(r, ++rank, s.school) + std::string{"Β=["_gr} + std::to_string(s.min) +
-                    "," + std::to_string(s.p10) + "," + std::to_string(s.median) + "," +
-                    std::to_string(s.p90) + "," + std::to_string(s.max) +
-                    std::string{"] Πλήρωση="_gr} + Tenths(std::llround(s.meanFill * 1000)) +
-                    std::string{"% Ελεύθερη="_gr} + PadNum(s.freeYears, 4, true));
-  }
+  for (const Summary& s : byMedian) lines.push_back(Head(r, ++rank, s.school) + SummaryText(s));
   return lines;
 }
 

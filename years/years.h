@@ -105,5 +105,9 @@ std::vector<std::string> ChanceLines(const Results& r, uint16_t score,
                                      const std::vector<Chance>& chances);
 // count of total as a percentage with one decimal, at least 5 characters ("100.0", " 37.5").
 std::string Percent(int64_t count, int64_t total);
+// The run's size as the panes' first lines give it: years, students, choices.
+std::string PopulationText(const Results& r);
+// One school's figures as its line in the years pane gives them after the name.
+std::string SummaryText(const Summary& s);
 
 }  // namespace years

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "text/cp1253.h"
 #include "ui/qt/form.h"
 #include "ui/qt/yearswindow.h"
 
@@ -80,6 +81,10 @@ class YearsWindowTest : public QObject {
     QCOMPARE(w->findChild<QLabel*>("YearsStatus")->text().section(':', 0, 0),
              QString("ΣΧΟΛΗ No.%1").arg(first.school, 4, 10, QChar('0')));
     const QString line = w->findChild<QLabel*>("YearsStatus")->text();
+    const std::string pane = text::ToUtf8(  // the command line's line of the same school
+        years::YearsLines(expected, years::ByMedian(years::Summarise(expected)))[1]);
+    QCOMPARE(line.section(" · ", 0, 0).section(": ", 1),
+             QString::fromStdString(pane.substr(pane.find("\" ") + 2)));
     w->findChild<QLabel*>("YearsStatus")->clear();
     emit w->Bases()->hovered(true, w->Bases()->boxSets().front());  // its box, the same line
     QCOMPARE(w->findChild<QLabel*>("YearsStatus")->text(), line);

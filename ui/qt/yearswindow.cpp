@@ -35,13 +35,6 @@ namespace {
 constexpr int kDefaultYears = 100;
 constexpr uint16_t kMiddleScore = 1500;
 
-QString PopulationText(const years::Results& r) {
-  return QStringLiteral("%1 έτη, %2 μαθητές, %3 επιλογές")
-      .arg(r.Years())
-      .arg(r.PopulationSize().students)
-      .arg(r.PopulationSize().choices);
-}
-
 QChartView* NewView(QChart* chart, int height) {
   chart->legend()->hide();
   chart->setMargins(QMargins(4, 4, 4, 4));
@@ -75,6 +68,7 @@ YearsWindow::YearsWindow(years::Results results, uint16_t score, QWidget* parent
       results_(std::move(results)),
       order_(years::ByMedian(years::Summarise(results_))),
       column_(static_cast<size_t>(results_.Schools())),
+      chanceYears_(order_.size()),
       bases_(new QBoxPlotSeries),
       chanceChart_(new QChart),
       chances_(new QBarSet(QStringLiteral("Πιθανότητα"))),
@@ -84,7 +78,7 @@ YearsWindow::YearsWindow(years::Results results, uint16_t score, QWidget* parent
   status_->setObjectName("YearsStatus");
   setAttribute(Qt::WA_DeleteOnClose);
   AddClose(this);
-  setWindowTitle(QStringLiteral("Πολλά έτη: ") + PopulationText(results_));
+  setWindowTitle(QStringLiteral("Πολλά έτη: ") + Text(years::PopulationText(results_)));
 
   uint16_t low = years::MaxScore, high = years::MinScore;
   for (size_t k = 0; k < order_.size(); ++k) {
@@ -163,29 +157,25 @@ YearsWindow::YearsWindow(years::Results results, uint16_t score, QWidget* parent
 
 void YearsWindow::ShowChance(int score) {
   const auto s = static_cast<uint16_t>(score);
-  for (const years::Chance& c : years::ChanceOf(results_, s))
-    chances_->replace(column_[static_cast<size_t>(c.school - 1)],
-                      100.0 * c.years / results_.Years());
+  for (const years::Chance& c : years::ChanceOf(results_, s)) {
+    const int32_t k = column_[static_cast<size_t>(c.school - 1)];
+    chanceYears_[static_cast<size_t>(k)] = c.years;
+    chances_->replace(k, 100.0 * c.years / results_.Years());
+  }
   chanceChart_->setTitle(
       QStringLiteral(
           "Πιθανότητα εισαγωγής της βαθμολογίας %1 ως πρώτης επιλογής (κατά διάμεση βάση)")
           .arg(score));
 }
 
+// The school's line in the command line's panes, after its name.
 void YearsWindow::ShowSchool(int k) {
-  const years::Summary& s = order_[static_cast<size_t>(k)];
-  status_->setText(QStringLiteral("%1: Β=[%2,%3,%4,%5,%6] Πλήρωση=%7% Ελεύθερη=%8/%9 · %10: %11%")
-                       .arg(Text(results_.Name(s.school)))
-                       .arg(s.min)
-                       .arg(s.p10)
-                       .arg(s.median)
-                       .arg(s.p90)
-                       .arg(s.max)
-                       .arg(s.meanFill * 100, 0, 'f', 1)
-                       .arg(s.freeYears)
-                       .arg(results_.Years())
-                       .arg(score_->value())
-                       .arg(chances_->at(k), 0, 'f', 1));
+  const auto column = static_cast<size_t>(k);
+  const years::Summary& s = order_[column];
+  status_->setText(QStringLiteral("%1: %2 · %3: %4%")
+                       .arg(Text(results_.Name(s.school)), Text(years::SummaryText(s)),
+                            QString::number(score_->value()),
+                            Text(years::Percent(chanceYears_[column], results_.Years()))));
 }
 
 void YearsWindow::ExportCsv() {

@@ -52,6 +52,7 @@ class YearsWindow final : public QWidget {
   years::Results results_;
   std::vector<years::Summary> order_;  // by median base, highest first
   std::vector<int32_t> column_;        // index in order_ of every school, 0-based
+  std::vector<int32_t> chanceYears_;   // by column: years the chance score got in
   QBoxPlotSeries* bases_;
   QChart* chanceChart_;
   QBarSet* chances_;
