@@ -1,6 +1,7 @@
 #include "ui/qt/chartfile.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QChartView>
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -11,8 +12,9 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSvgGenerator>
+
+#include "io/atomic.h"
 
 namespace ui {
 namespace {
@@ -36,7 +38,7 @@ void Draw(QChartView* view, QPainter& painter, const QSize& size) {
   chart->scene()->render(&painter, target, chart->geometry());
 }
 
-QString WritePng(QChartView* view, QSaveFile& file) {
+QString WritePng(QChartView* view, QIODevice& out) {
   const QSize size = DrawSize(view);
   const qreal ratio = view->devicePixelRatioF();
   QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
@@ -46,16 +48,16 @@ QString WritePng(QChartView* view, QSaveFile& file) {
     QPainter painter(&image);
     Draw(view, painter, size);
   }
-  return image.save(&file, "PNG") ? QString() : QStringLiteral("η εικόνα δεν γράφτηκε");
+  return image.save(&out, "PNG") ? QString() : QStringLiteral("η εικόνα δεν γράφτηκε");
 }
 
-QString WriteSvg(QChartView* view, QSaveFile& file) {
+QString WriteSvg(QChartView* view, QIODevice& out) {
   const QSize size = DrawSize(view);
   QSvgGenerator svg;
-  svg.setOutputDevice(&file);
+  svg.setOutputDevice(&out);
   svg.setSize(size);
   svg.setViewBox(QRect(QPoint(0, 0), size));
-  svg.setTitle(view->chart() ? view->chart()->title() : QString());
+  svg.setTitle(view->chart()->title());
   QPainter painter;
   if (!painter.begin(&svg)) return QStringLiteral("το SVG δεν γράφτηκε");
   Draw(view, painter, size);
@@ -85,16 +87,13 @@ QString SaveChart(QChartView* view, const QString& path) {
   const QString suffix = QFileInfo(path).suffix().toLower();
   if (suffix != "png" && suffix != "svg")
     return QStringLiteral("%1: άγνωστη μορφή (δεκτές: .png, .svg)").arg(path);
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
-    return QStringLiteral("%1: %2").arg(path, file.errorString());
-  const QString error = suffix == "png" ? WritePng(view, file) : WriteSvg(view, file);
-  if (!error.isEmpty()) {
-    file.cancelWriting();
-    return QStringLiteral("%1: %2").arg(path, error);
-  }
-  if (!file.commit()) return QStringLiteral("%1: %2").arg(path, file.errorString());
-  return {};
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  const QString error = suffix == "png" ? WritePng(view, buffer) : WriteSvg(view, buffer);
+  if (!error.isEmpty()) return QStringLiteral("%1: %2").arg(path, error);
+  return QString::fromStdString(
+      io::WriteAtomic(path.toStdString(), std::string_view(bytes.constData(), bytes.size())));
 }
 
 QWidget* AddSaveActions(QChartView* view, const QString& stem, SaveReport report) {
