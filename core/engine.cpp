@@ -14,6 +14,7 @@ Engine::Engine(int32_t threads, bool backed)
 }
 
 void Engine::Init(int32_t students, int32_t choices, Progress& p) {
+  ++version_;
   t_->TotStud = students;
   t_->TotCh = choices;
   InitStudents(*t_, p);
@@ -21,6 +22,7 @@ void Engine::Init(int32_t students, int32_t choices, Progress& p) {
 }
 
 void Engine::Adopt(const core::Tables& from) {
+  ++version_;
   core::Tables& t = *t_;
   t.TotStud = from.TotStud;
   t.TotCh = from.TotCh;
@@ -39,17 +41,20 @@ void Engine::Adopt(const core::Tables& from) {
 }
 
 void Engine::Sort(Progress& p) {
+  ++version_;
   t_->IterCount = 0;
   QSortStud(*t_, p, 1, t_->TotStud);
   if (Placed()) RelinkSchools(*t_);
 }
 
 void Engine::Place(Trace& trace) {
+  ++version_;
   PlaceStudents(*t_, trace);
   SumSchools(*t_);
 }
 
 void Engine::RankSchools(Progress& p) {
+  ++version_;
   core::RankSchools(*t_, p);
 }
 

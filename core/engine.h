@@ -49,6 +49,9 @@ class Engine {
   // Rebuilds SchRank from the bases and sorts it, highest base first.
   void RankSchools(Progress& p);
 
+  // Rises with every step above: what a caller worked out from the tables holds while it stays.
+  uint64_t Version() const { return version_; }
+
   bool Placed() const { return HasPlacement(*t_); }
   int32_t Schools() const { return t_->TotSch; }
   int32_t TotalSeats() const { return t_->TotSeats; }
@@ -65,6 +68,7 @@ class Engine {
   // the crew makes do with fewer threads.
   TablesPtr t_;
   std::unique_ptr<Crew> crew_;
+  uint64_t version_ = 0;
 };
 
 }  // namespace core

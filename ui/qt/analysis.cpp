@@ -92,6 +92,8 @@ void Analysis::ShowExplanation() {
 
 void Analysis::ShowAudit() {
   const core::Engine& e = form_.Control().Engine();
+  if (auditedAt_ == e.Version()) return;
+  auditedAt_ = e.Version();
   audited_->setPlainText(e.Placed() ? Join(audit::AuditLines(audit::Check(e.Tables())))
                                     : QString());
 }
@@ -99,7 +101,11 @@ void Analysis::ShowAudit() {
 void Analysis::ShowCharts() {
   const core::Engine& e = form_.Control().Engine();
   const int32_t s = e.Placed() ? SelectedStudent(form_) : 0;
-  chartsWindow_->Show(report::Charts(e), s, s ? e.Tables().Stud[s].Score : 0);
+  if (chartedAt_ != e.Version()) {
+    charted_ = report::Charts(e);
+    chartedAt_ = e.Version();
+  }
+  chartsWindow_->Show(charted_, s, s ? e.Tables().Stud[s].Score : 0);
 }
 
 void Analysis::About() {

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <cstdint>
+#include <optional>
+
+#include "report/charts.h"
 
 class QAction;
 class QMenu;
@@ -34,6 +38,10 @@ class Analysis final : public QObject {
   QPlainTextEdit* explanation_;
   QPlainTextEdit* audited_;
   ChartsWindow* chartsWindow_;
+  // The engine's version that the audit and the chart figures were worked out for: the student
+  // boxes change neither, and both take a pass over every student.
+  std::optional<uint64_t> auditedAt_, chartedAt_;
+  report::ChartData charted_;
 };
 
 // The program's name, version, desktop file and icon, for the window system.
