@@ -29,7 +29,7 @@ struct Moments : core::Progress {
   core::Progress& inner;
   std::vector<std::tuple<int32_t, uint32_t, int32_t>> seen;
 
-  Moments(const core::Tables& t, core::Progress& inner) : t(t), inner(inner) {}
+  Moments(const core::Tables& tables, core::Progress& shown) : t(tables), inner(shown) {}
   bool Refresh() const override { return inner.Refresh(); }
   void Show(int32_t count) override {
     seen.emplace_back(count, t.RandSeed, t.Rank[count > 1 ? count - 1 : 1].StudNo);
@@ -152,7 +152,7 @@ TEST_P(Equivalence, TablesAndTextsMatchTheReference) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Progress, Equivalence, testing::Bool(),
-                         [](const auto& info) { return info.param ? "On" : "Off"; });
+                         [](const auto& param) { return param.param ? "On" : "Off"; });
 
 // A second placement on the same population, and a sort after it, go through the same paths.
 TEST(Equivalence, RepeatedSortAndPlacement) {

@@ -377,7 +377,8 @@ class WindowTest : public QObject {
     int dark = 0;
     for (int y = log.top(); y < log.bottom(); ++y)
       for (int x = log.left(); x < log.right(); ++x)
-        dark += qGray(shot.pixel(x * shot.devicePixelRatio(), y * shot.devicePixelRatio())) < 96;
+        dark += qGray(shot.pixel(qRound(x * shot.devicePixelRatio()),
+                                 qRound(y * shot.devicePixelRatio()))) < 96;
     QVERIFY2(dark > 500, "the report log shows no text");
   }
 };

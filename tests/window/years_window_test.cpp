@@ -49,7 +49,7 @@ void CheckCharts(const YearsWindow& w, const years::Results& expected, uint16_t 
                                   b.at(QBoxSet::UpperExtreme)}),
              std::vector<double>(
                  {double(s.min), double(s.p10), double(s.median), double(s.p90), double(s.max)}));
-    QCOMPARE(w.Chances()->at(static_cast<qsizetype>(k)),
+    QCOMPARE(w.Chances()->at(static_cast<int>(k)),
              100.0 * chance[static_cast<size_t>(s.school)] / expected.Years());
   }
 }
