@@ -184,7 +184,7 @@ void ChartsWindow::DrawSeats() {
   QList<qreal> filled, free, extras;
   int high = 0;
   for (const report::SchoolBar& b : data_.bySchool) {
-    const int in = std::min(b.admitted, b.seats);
+    const int in = std::min<int32_t>(b.admitted, b.seats);
     filled.append(in);
     free.append(b.seats - in);
     extras.append(b.extras);

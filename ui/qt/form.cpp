@@ -235,8 +235,8 @@ void TForm1::Handle(F&& handler) {
   }
 }
 
-std::string TForm1::Handled(const std::function<std::string()>& handler) {
-  std::string result;
+core::Status TForm1::Handled(const std::function<core::Status()>& handler) {
+  core::Status result;
   Handle([&] { result = handler(); });
   return result;
 }

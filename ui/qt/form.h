@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "session/session.h"
 #include "ui/control.h"
 
 class QCheckBox;
@@ -29,10 +30,11 @@ class TForm1 final : public QWidget, public Controls {
   explicit TForm1(QWidget* parent = nullptr, Clock now = SteadyDays);
 
   RunControl& Control() { return control_; }
+  session::Session& Session() { return session_; }
   // A line in the status bar: what ran, loaded or saved.
   void ShowStatus(const QString& line);
   // Runs a handler that reports a fault as its result, as the window runs its own handlers.
-  std::string Handled(const std::function<std::string()>& handler);
+  core::Status Handled(const std::function<core::Status()>& handler);
 
   int32_t Value(Spin spin) const override;
   void SetValue(Spin spin, int32_t v) override;
@@ -110,6 +112,7 @@ class TForm1 final : public QWidget, public Controls {
   bool shown_ = false;
 
   RunControl control_;
+  session::Session session_{control_, *this};
 };
 
 }  // namespace ui
