@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <mutex>
@@ -15,6 +16,19 @@ namespace core {
 
 // The cores this process may run on: under taskset fewer than the machine has.
 int32_t Cores();
+
+// Waits awake until done() or for at most budget; returns done(). For waits inside a step, where
+// the next piece of work comes within microseconds and a sleeping thread would wake late;
+// between steps threads sleep.
+template <typename Done>
+bool SpinFor(std::chrono::microseconds budget, Done done) {
+  const auto since = std::chrono::steady_clock::now();
+  for (int spins = 0;; ++spins) {
+    if (done()) return true;
+    if ((spins & 63) == 63 && std::chrono::steady_clock::now() - since > budget) return false;
+    std::this_thread::yield();
+  }
+}
 
 // The first exception thrown by any of several threads, kept to be rethrown on the one that
 // waits for them all.

@@ -126,7 +126,7 @@ void PlaceStudents(Tables& t, Trace& trace) {
   const int32_t traced = trace.TracedSchool();
   Openings open(t);
   Admitted admitted(t.TotStud);
-  constexpr int32_t kAhead = 8;  // positions ahead whose student records are fetched
+  constexpr int32_t kAhead = 12;  // positions ahead whose student records are fetched
   int32_t pos = 0, reached = 0;
   while (pos < t.TotStud) {
     ++pos;
@@ -136,9 +136,10 @@ void PlaceStudents(Tables& t, Trace& trace) {
     if (!open.ForScore(score)) continue;
     if (pos > reached) {
       reached = pos;
-      // Two stages: the record of a student further ahead, and the list of a nearer one, whose
-      // record has arrived by now; most scans end within the list's first 32 slots.
-      if (pos + 2 * kAhead <= t.TotStud) Prefetch(&t.Stud[t.Rank[pos + 2 * kAhead].StudNo]);
+      // Two stages: the record of a student further ahead (the line that holds School through
+      // First, wherever a 48-byte record falls on the 64-byte lines), and the list of a nearer
+      // one, whose record has arrived by now; most scans end within the list's first 32 slots.
+      if (pos + 2 * kAhead <= t.TotStud) Prefetch(&t.Stud[t.Rank[pos + 2 * kAhead].StudNo].School);
       if (pos + kAhead <= t.TotStud) {
         const uint16_t* ahead = t.Choice(t.Rank[pos + kAhead].StudNo);
         Prefetch(ahead + 1);

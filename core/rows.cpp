@@ -24,6 +24,23 @@ std::size_t RoundUp(std::size_t n, std::size_t unit) {
   throw TablesUnavailable(bytes, std::generic_category().message(err ? err : ENOMEM));
 }
 
+#if defined(__linux__)
+// Fresh pages; a large table starts on a 2 MB boundary, where the system can back it with
+// 2 MB pages from the first touch.
+void* Map(std::size_t bytes) {
+  const std::size_t extra = bytes >= kHuge ? kHuge : 0;
+  void* raw =
+      mmap(nullptr, bytes + extra, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED || extra == 0) return raw;
+  const auto at = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t aligned = RoundUp(at, kHuge);
+  if (aligned > at) munmap(raw, aligned - at);
+  if (const std::uintptr_t end = at + bytes + extra; end > aligned + bytes)
+    munmap(reinterpret_cast<void*>(aligned + bytes), end - aligned - bytes);
+  return reinterpret_cast<void*>(aligned);
+}
+#endif
+
 }  // namespace
 
 Pages& Pages::operator=(Pages&& other) noexcept {
@@ -60,9 +77,7 @@ void Pages::Resize(std::size_t bytes) {
     // logarithmic number of times.
     const std::size_t want = RoundUp(std::max(bytes, mapped_ + mapped_ / 2), kPage);
     errno = 0;
-    void* p = data_
-                  ? mremap(data_, mapped_, want, MREMAP_MAYMOVE)
-                  : mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* p = data_ ? mremap(data_, mapped_, want, MREMAP_MAYMOVE) : Map(want);
     if (p == MAP_FAILED) Refused(bytes, errno);
     if (want >= kHuge) madvise(p, want, MADV_HUGEPAGE);  // a hint; without it pages are small
     data_ = p;

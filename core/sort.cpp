@@ -1,8 +1,10 @@
 #include "core/sort.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <tuple>
@@ -121,25 +123,29 @@ bool QSort(Context& run, Progress& p, Entry* a, Index L, Index R, Budget& budget
 }
 
 // The same calls when nobody counts them: the halves are disjoint, so their order is free, and
-// the smaller half first keeps the stack short.
+// the smaller half first keeps the stack within log2 of the range. The work is charged to the
+// budget in batches, so that threads sorting side by side do not contend for it.
 template <typename Entry, typename Index>
 bool QSortQuiet(Entry* a, Index L, Index R, Budget& budget) {
-  std::vector<std::pair<Index, Index>> ranges{{L, R}};
-  while (!ranges.empty()) {
-    const auto [lo, hi] = ranges.back();
-    ranges.pop_back();
-    if (!budget.Spend(hi - lo + 1)) return false;
+  constexpr int64_t kBatch = 1 << 16;
+  std::array<std::pair<Index, Index>, 64> ranges;
+  int depth = 0;
+  ranges[depth++] = {L, R};
+  int64_t spent = 0;
+  while (depth > 0) {
+    const auto [lo, hi] = ranges[--depth];
+    if ((spent += hi - lo + 1) >= kBatch && !budget.Spend(std::exchange(spent, 0))) return false;
     const auto [i, j] = Partition(a, lo, hi);
     const bool left = lo < j, right = i < hi;
     if (left && right && j - lo < hi - i) {
-      ranges.push_back({i, hi});
-      ranges.push_back({lo, j});
+      ranges[depth++] = {i, hi};
+      ranges[depth++] = {lo, j};
     } else {
-      if (left) ranges.push_back({lo, j});
-      if (right) ranges.push_back({i, hi});
+      if (left) ranges[depth++] = {lo, j};
+      if (right) ranges[depth++] = {i, hi};
     }
   }
-  return true;
+  return budget.Spend(spent);
 }
 
 // The order a sort that gave up leaves: by key, highest first, then by number.
@@ -172,13 +178,20 @@ class ParallelSort {
   void Run(const Executor& exec, int32_t L, int32_t R, int32_t threads) {
     tasks_.push_back({L, R});
     pending_ = 1;
+    pendingNow_ = 1;
+    waiting_ = 1;
     exec.RunEach(threads, [this](int32_t) { Work(); });
   }
 
  private:
   void Work() {
-    std::unique_lock lock(m_);
     for (;;) {
+      // Within the sort a range is queued soon while others partition.
+      SpinFor(std::chrono::microseconds(200), [this] {
+        return waiting_.load(std::memory_order_relaxed) != 0 ||
+               pendingNow_.load(std::memory_order_relaxed) == 0;
+      });
+      std::unique_lock lock(m_);
       while (tasks_.empty() && pending_ != 0) cv_.wait(lock);
       if (tasks_.empty()) return;
       // The largest waiting range has the most work to hand on.
@@ -188,10 +201,12 @@ class ParallelSort {
       const auto [L, R] = *big;
       *big = tasks_.back();
       tasks_.pop_back();
+      waiting_.fetch_sub(1, std::memory_order_relaxed);
       lock.unlock();
       Sort(L, R);
       lock.lock();
-      if (--pending_ == 0) cv_.notify_all();
+      pendingNow_.store(--pending_, std::memory_order_relaxed);
+      if (pending_ == 0) cv_.notify_all();
     }
   }
 
@@ -224,7 +239,8 @@ class ParallelSort {
     {
       const std::lock_guard lock(m_);
       tasks_.push_back({L, R});
-      ++pending_;
+      pendingNow_.store(++pending_, std::memory_order_relaxed);
+      waiting_.fetch_add(1, std::memory_order_relaxed);
     }
     cv_.notify_one();
   }
@@ -236,6 +252,9 @@ class ParallelSort {
   std::condition_variable cv_;
   std::vector<std::pair<int32_t, int32_t>> tasks_;
   int32_t pending_ = 0;  // ranges queued or being sorted
+  // Copies changed under m_, read without it only to decide whether to keep waiting.
+  std::atomic<int32_t> waiting_{0};  // ranges in tasks_
+  std::atomic<int32_t> pendingNow_{0};
 };
 
 }  // namespace
