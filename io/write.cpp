@@ -20,9 +20,9 @@ int32_t ListLength(const core::TStudRec& s) {
 
 std::string WriteAll(const std::string& dir, std::string_view name1, Pieces text1,
                      std::string_view name2, Pieces text2) {
-  if (std::string err = MakeFolder(dir); !err.empty()) return err;
-  return WriteAtomic(std::vector<FilePieces>{{PathIn(dir, name1), std::move(text1)},
-                                             {PathIn(dir, name2), std::move(text2)}});
+  const core::Status s = WriteSet(
+      dir, {{std::string(name1), std::move(text1)}, {std::string(name2), std::move(text2)}});
+  return s.ok() ? std::string() : s.English();
 }
 
 std::string SchoolsCsv(const core::Tables& t) {
