@@ -597,6 +597,8 @@ core::Status ReadPopulation(const Source& schools, const std::string& schoolsNam
 }
 
 core::Status LoadPopulation(const std::string& dir, core::Engine& engine) {
+  const ReadTurn turn(dir);
+  if (!turn.Outcome().ok()) return turn.Outcome();
   const std::string names[] = {PathIn(dir, kSchoolsFile), PathIn(dir, kStudentsFile)};
   const File schools(names[0]), students(names[1]);
   for (int k = 0; k < 2; ++k) {

@@ -21,11 +21,8 @@ int32_t ListLength(const core::Tables& t, int32_t i) {
 
 core::Status WriteAll(const std::string& dir, std::string_view name1, Pieces text1,
                       std::string_view name2, Pieces text2) {
-  std::string err = MakeFolder(dir);
-  if (err.empty())
-    err = WriteAtomic(std::vector<FilePieces>{{PathIn(dir, name1), std::move(text1)},
-                                              {PathIn(dir, name2), std::move(text2)}});
-  return err.empty() ? core::Status() : core::Status::Fail(err);
+  return WriteSet(dir,
+                  {{std::string(name1), std::move(text1)}, {std::string(name2), std::move(text2)}});
 }
 
 std::string SchoolsCsv(const core::Tables& t) {

@@ -46,12 +46,10 @@ std::string SummaryCsv(const Results& r) {
 }  // namespace
 
 std::string Export(const Results& r, const std::string& dir) {
-  if (std::string err = io::MakeFolder(dir); !err.empty()) return err;
   const std::string summary = SummaryCsv(r);
-  return io::WriteAtomic(std::vector<io::FilePieces>{
-      {io::PathIn(dir, "years.csv"), YearsCsv(r)},
-      {io::PathIn(dir, "years-summary.csv"), io::Once(summary)},
-  });
+  const core::Status s =
+      io::WriteSet(dir, {{"years.csv", YearsCsv(r)}, {"years-summary.csv", io::Once(summary)}});
+  return s.ok() ? std::string() : s.English();
 }
 
 }  // namespace years
