@@ -9,10 +9,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <thread>
 
 #include "core/engine.h"
+#include "core/parallel.h"
 #include "io/population.h"
 
 namespace {
@@ -284,6 +286,29 @@ TEST(WriteSet, RecordsNotOursAreRefused) {
     EXPECT_EQ(f.Read(outside), "outside");
     EXPECT_FALSE(fs::exists(f.dir / "x"));
   }
+}
+
+// Rows are made on the save's threads; memory refused to one of them ends the save with that
+// failure for the caller to tell, the old set whole and no temporary file left.
+TEST(WriteSet, AnAllocationFailureOnAWritersThreadReachesTheCaller) {
+  Folder f;
+  ASSERT_TRUE(io::WriteSet(f.Path(), Set("old")).ok());
+  core::Crew crew(3);
+  const core::Executor writers(4, &crew);
+  std::string rows;
+  io::Pieces failing = [&, done = false](std::string_view& piece) mutable {
+    if (done) return false;
+    writers.RunEach(4, [](int32_t k) {
+      if (k == 2) throw std::bad_alloc();
+    });
+    done = true;
+    piece = rows;
+    return true;
+  };
+  EXPECT_THROW((void)io::WriteSet(f.Path(), {{"a", io::Once("new")}, {"b", failing}}),
+               std::bad_alloc);
+  EXPECT_EQ(Tags(f), "old|old");
+  EXPECT_EQ(f.Entries(), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST(WriteSet, ADanglingLinkAsTheFolderIsNamedAsOne) {

@@ -330,6 +330,25 @@ TEST(Population, MoreSchoolsThanGenerated) {
             "placesim-cli: school=351: 351 is out of range 1..350\n");
 }
 
+// A placement that admitted nobody is a placement all the same: the questions about it are
+// answered, not refused.
+TEST(Population, APlacementThatAdmitsNobodyCanBeAskedAbout) {
+  Folder f;
+  f.Write("schools.csv", "school,name,seats\n1,A,0\n");
+  f.Write("students.csv", "student,name,score,choice1\n1,B,1500,1\n");
+  const CliResult r = Cli({"load=" + f.Path(), "sort", "place", "audit", "explain=1",
+                           "export=" + f.Path("out")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("==> audit <==\nΕΛΕΓΧΟΣ:    1 μαθητές, 1 σχολές\nΠΑΡΑΒΑΣΕΙΣ: 0\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_TRUE(r.out.ends_with("==> explain <==\nΜΑΘΗΤΗΣ:  000001 (Β=1500)\n"
+                              "  1η: Σχολή 001: πλήρης, Βάση=0\n  (δεν εισήχθη)\n"))
+      << r.out;
+  EXPECT_EQ(f.Read("out/results-students.csv"),
+            "student,name,score,school,choice_no,place\n1,B,1500,,,\n");
+}
+
 TEST(Population, CommandLineActions) {
   Folder f;
   const std::string dir = f.Path("made/deeper");
