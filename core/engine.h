@@ -7,6 +7,7 @@
 #include "core/channels.h"
 #include "core/context.h"
 #include "core/parallel.h"
+#include "core/rules.h"
 #include "core/status.h"
 #include "core/tables.h"
 
@@ -43,6 +44,9 @@ class Engine {
   uint32_t Seed() const { return run_.RandSeed; }
   void SetSeed(uint32_t seed) { run_.RandSeed = seed; }
   int32_t IterCount() const { return run_.IterCount; }
+  // The rules of the placements that follow.
+  const Rules& PlacementRules() const { return rules_; }
+  void SetRules(const Rules& rules) { rules_ = rules; }
 
   // A fresh population from the generator, continuing its sequence: students 1..GenMaxStud with
   // choices 1..GenMaxCh slots each (the last ends the list).
@@ -79,6 +83,7 @@ class Engine {
   std::unique_ptr<Crew> crew_;
   core::Tables t_;
   Context run_;
+  Rules rules_;
   uint64_t version_ = 0;
   bool placed_ = false;
 };
