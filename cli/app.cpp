@@ -13,7 +13,9 @@
 #include <sstream>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
+#include "core/rules.h"
 #include "core/tables.h"
 #include "session/session.h"
 #include "text/cp1253.h"
@@ -54,7 +56,7 @@ struct Range {
   int32_t lo, hi;
 };
 
-enum class Value { None, Whole, OnOff, Folder };
+enum class Value { None, Whole, OnOff, Folder, Ties };
 
 struct Action;
 
@@ -132,6 +134,17 @@ years::Hooks TerminalProgress(InterruptEndsLine& interrupt) {
                       << std::flush;
           },
           {}};
+}
+
+constexpr std::pair<std::string_view, core::TieRule> kTieRules[] = {
+    {"all", core::TieRule::All},
+    {"none", core::TieRule::None},
+    {"lottery", core::TieRule::Lottery}};
+
+core::TieRule TieRuleOf(std::string_view arg, std::string_view text) {
+  for (auto [name, rule] : kTieRules)
+    if (text == name) return rule;
+  throw Refuse(arg, "expected all, none or lottery");
 }
 
 std::string FolderOf(const Action& a) {
@@ -222,6 +235,18 @@ const ActionKind kActions[] = {
      {},
      [](Session& s, const Action& a) { s.h.SetChecked(Box::Refresh, a.value != 0); },
      "check or uncheck the progress refresh"},
+    {"ties",
+     "ties=RULE",
+     Value::Ties,
+     {},
+     std::nullopt,
+     {},
+     [](Session& s, const Action& a) {
+       core::Rules rules = s.h.Control().Engine().PlacementRules();
+       rules.ties = static_cast<core::TieRule>(a.value);
+       s.h.Control().SetRules(rules);
+     },
+     "the tie rule of the placements after it: all, none or lottery (see --ties)"},
     {"audit",
      "audit",
      Value::None,
@@ -334,6 +359,16 @@ int32_t Whole(std::string_view arg, std::string_view text, Range r) {
   return v;
 }
 
+uint32_t Seed(std::string_view arg, std::string_view text) {
+  int64_t v = 0;
+  const text::Whole kind = text::ReadWhole(text, v);
+  if (kind == text::Whole::NotNumber)
+    throw Refuse(arg, text::Quote(text, true) + " is not a whole number");
+  if (kind == text::Whole::Overflow || v < 0 || v > UINT32_MAX)
+    throw Refuse(arg, text::Quote(text) + " is out of range 0.." + std::to_string(UINT32_MAX));
+  return static_cast<uint32_t>(v);
+}
+
 bool OnOff(std::string_view arg, std::string_view text) {
   if (text == "on") return true;
   if (text == "off") return false;
@@ -356,6 +391,8 @@ Action ParseAction(const std::string& arg) {
         return {&kind, OnOff(arg, val), arg};
       case Value::Folder:
         return {&kind, 0, arg};
+      case Value::Ties:
+        return {&kind, static_cast<int32_t>(TieRuleOf(arg, val)), arg};
     }
   }
   throw Refuse(arg, "unknown action");
@@ -376,6 +413,14 @@ std::string Usage() {
       "                  since the last slot holds the end of his list\n"
       "  --no-link       start with the school link unchecked\n"
       "  --no-refresh    start with the progress refresh unchecked\n"
+      "  --ties=RULE     the tie rule of the placements, for students equal in score and\n"
+      "                  choice number who reach a school's last seat together: all (the\n"
+      "                  default: all of them, above the seats), none (none of them when\n"
+      "                  they do not all fit; the seats stay free) or lottery (higher\n"
+      "                  lottery number first, exactly the seats)\n"
+      "  --lottery-seed=N\n"
+      "                  the lottery's seed, 0..4294967295 (default 0): student i's number\n"
+      "                  is the random generator's state i steps after it\n"
       "  --pane=NAME     print only that pane, without its header line:\n"
       "                  " +
       PaneNames() +
@@ -408,7 +453,17 @@ void Perform(Session& s, const Action& a) {
   a.kind->perform(s, a);
 }
 
-enum Opt { kAction = 1, kStudents = 256, kChoices, kNoLink, kNoRefresh, kPane, kVersion };
+enum Opt {
+  kAction = 1,
+  kStudents = 256,
+  kChoices,
+  kNoLink,
+  kNoRefresh,
+  kPane,
+  kTies,
+  kLotterySeed,
+  kVersion
+};
 
 constexpr option kOptions[] = {
     {"students", required_argument, nullptr, kStudents},
@@ -416,6 +471,8 @@ constexpr option kOptions[] = {
     {"no-link", no_argument, nullptr, kNoLink},
     {"no-refresh", no_argument, nullptr, kNoRefresh},
     {"pane", required_argument, nullptr, kPane},
+    {"ties", required_argument, nullptr, kTies},
+    {"lottery-seed", required_argument, nullptr, kLotterySeed},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -450,6 +507,7 @@ struct Command {
   int32_t choices = ui::RangeOf(Spin::TotCh).value;
   bool link = true;
   bool refresh = true;
+  core::Rules rules;
   const PaneKind* only = nullptr;
   std::vector<Action> actions;
   std::optional<std::string> text;
@@ -492,6 +550,12 @@ Command Parse(const std::vector<std::string>& args) {
       case kNoRefresh:
         c.refresh = false;
         break;
+      case kTies:
+        c.rules.ties = TieRuleOf("--ties", value);
+        break;
+      case kLotterySeed:
+        c.rules.lotterySeed = Seed("--lottery-seed", value);
+        break;
       case kPane:
         c.only = FindPane(value);
         if (!c.only) throw Refuse("--pane", "unknown pane " + text::Quote(value, true));
@@ -517,6 +581,7 @@ int Execute(const std::vector<std::string>& args, std::ostream& out) {
   s.h.SetValue(Spin::TotCh, c.choices);
   s.h.SetChecked(Box::Link, c.link);
   s.h.SetChecked(Box::Refresh, c.refresh);
+  s.h.Control().SetRules(c.rules);
   for (const Action& a : c.actions) Perform(s, a);
 
   std::string text;

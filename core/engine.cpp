@@ -142,6 +142,7 @@ void Engine::Place(Trace& trace) {
   PlaceStudents(t_, trace);
   SumSchools(t_);
   placed_ = true;
+  placedRules_ = rules_;
 }
 
 void Engine::RankSchools(Progress& p) {

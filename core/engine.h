@@ -47,6 +47,8 @@ class Engine {
   // The rules of the placements that follow.
   const Rules& PlacementRules() const { return rules_; }
   void SetRules(const Rules& rules) { rules_ = rules; }
+  // The rules the placement the tables hold ran under, while Placed(): what an audit checks.
+  const Rules& PlacedRules() const { return placedRules_; }
 
   // A fresh population from the generator, continuing its sequence: students 1..GenMaxStud with
   // choices 1..GenMaxCh slots each (the last ends the list).
@@ -84,6 +86,7 @@ class Engine {
   core::Tables t_;
   Context run_;
   Rules rules_;
+  Rules placedRules_;
   uint64_t version_ = 0;
   bool placed_ = false;
 };

@@ -74,6 +74,17 @@ TEST(Cli, ErrorsNameTheArgumentAndPrintNothing) {
       {{"--quiet"}, "placesim-cli: --quiet: unknown option\n"},
       {{"run"}, "placesim-cli: run: unknown action\n"},
       {{"student"}, "placesim-cli: student: unknown action\n"},
+      {{"--ties=some"}, "placesim-cli: --ties: expected all, none or lottery\n"},
+      {{"--ties"}, "placesim-cli: --ties: missing value\n"},
+      {{"ties=All"}, "placesim-cli: ties=All: expected all, none or lottery\n"},
+      {{"ties"}, "placesim-cli: ties: unknown action\n"},
+      {{"--lottery-seed=4294967296"},
+       "placesim-cli: --lottery-seed: 4294967296 is out of range 0..4294967295\n"},
+      {{"--lottery-seed=-1"}, "placesim-cli: --lottery-seed: -1 is out of range 0..4294967295\n"},
+      {{"--lottery-seed=99999999999999999999"},
+       "placesim-cli: --lottery-seed: 99999999999999999999 is out of range 0..4294967295\n"},
+      {{"--lottery-seed", "0x10"}, "placesim-cli: --lottery-seed: '0x10' is not a whole number\n"},
+      {{"--lottery"}, "placesim-cli: --lottery-seed: missing value\n"},
   });
 }
 

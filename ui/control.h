@@ -87,6 +87,8 @@ class RunControl {
   void SpinChange(Spin spin);
 
   const core::Engine& Engine() const { return engine_; }
+  // The rules of the placements that follow; the one the tables hold keeps those it ran under.
+  void SetRules(const core::Rules& rules) { engine_.SetRules(rules); }
 
  private:
   void InitData(int32_t students, int32_t choices);
