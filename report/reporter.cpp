@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "report/free.h"
 #include "text/cp1253.h"
 #include "text/numtext.h"
 
@@ -16,23 +17,56 @@ void Reporter::AddReport(std::string_view text, bool flag) {
 }
 
 void Reporter::ReportSchTable() {
+  const bool minimum = HasMinimum(t_);
   for (int c = 1; c <= t_.TotSch; ++c) {
     const core::TSchRec& s = t_.Sch[c];
-    AddReport(Cat({"Σχολή "_gr, PadNum(c, 3, true), ": Βάση="_gr, PadNum(s.Base, 5, false),
-                   " Τελευταίος="_gr, PadNum(t_.Rank[s.Last].StudNo, 6, true), " #[",
-                   PadNum(s.Count, 4, true), "/", PadNum(s.Seats, 4, true), "]"}),
-              true);
+    std::string line = Cat({"Σχολή "_gr, PadNum(c, 3, true), ": Βάση="_gr, PadNum(s.Base, 5, false),
+                            " Τελευταίος="_gr, PadNum(t_.Rank[s.Last].StudNo, 6, true), " #[",
+                            PadNum(s.Count, 4, true), "/", PadNum(s.Seats, 4, true), "]"});
+    if (minimum) line += Cat({" Ελάχιστη="_gr, PadNum(s.MinScore, 5, false)});
+    if (t_.HasPools())
+      for (int32_t p = t_.PoolBegin[c]; p < t_.PoolBegin[c + 1]; ++p) {
+        const core::TPoolRec& pool = t_.Pools[static_cast<std::size_t>(p)];
+        line +=
+            Cat({" ", t_.Categories[pool.Category - 1u], ": Βάση="_gr, PadNum(pool.Base, 5, false),
+                 " #[", PadNum(pool.Count, 4, true), "/", PadNum(pool.Seats, 4, true), "]"});
+      }
+    AddReport(line, true);
   }
 }
 
-void Reporter::ReportTotals(bool flag) {
+void Reporter::ReportTotals(bool flag, const core::Rules& placed, const core::Executor& exec) {
+  auto seats = [](std::string_view label, int64_t n, std::string_view unit) {
+    return Cat({label, PadNum(n, 6, false), unit});
+  };
   AddReport("-----------------------------------", flag);
-  AddReport(
-      Cat({"Συνολική Χωρητικότητα Σχολών:  "_gr, PadNum(t_.TotSeats, 6, false), " θέσεις."_gr}),
-      flag);
-  AddReport(
-      Cat({"Συνολικός Αριθμός Εισαχθέντων: "_gr, PadNum(t_.TotAdmitted, 6, false), " μαθητές."_gr}),
-      flag);
+  AddReport(seats("Συνολική Χωρητικότητα Σχολών:  "_gr, t_.TotSeats, " θέσεις."_gr), flag);
+  AddReport(seats("Συνολικός Αριθμός Εισαχθέντων: "_gr, t_.TotAdmitted, " μαθητές."_gr), flag);
+  const bool minimum = HasMinimum(t_);
+  const bool none = placed.ties == core::TieRule::None;
+  if (flag && (minimum || none || t_.HasPools())) {
+    if (t_.HasPools()) {
+      int64_t reserved = 0, admitted = 0;
+      for (std::size_t p = 1; p < t_.Pools.size(); ++p) {
+        reserved += t_.Pools[p].Seats;
+        admitted += t_.Pools[p].Count;
+      }
+      AddReport(seats("Δεσμευμένες Θέσεις:            "_gr, reserved, " θέσεις."_gr), true);
+      AddReport(seats("Εισαχθέντες σε Δεσμευμένες:    "_gr, admitted, " μαθητές."_gr), true);
+    }
+    const FreeSeats free = Free(t_, placed, exec);
+    AddReport(seats("Κενές Θέσεις:                  "_gr, free.total, " θέσεις."_gr), true);
+    if (minimum)
+      AddReport(seats("  λόγω Ελάχιστης Βάσης:        "_gr, free.byMinimum, " θέσεις."_gr), true);
+    if (none)
+      AddReport(seats("  λόγω Κανόνα Ισοβαθμίας:      "_gr, free.byNone, " θέσεις."_gr), true);
+    if (t_.HasPools())
+      AddReport(seats("  Δεσμευμένες χωρίς Υποψήφιο:  "_gr, free.reservedUnclaimed,
+                      " θέσεις (δεν δίνονται σε άλλους)."_gr),
+                true);
+    AddReport(seats("  Γενικές χωρίς Υποψήφιο:      "_gr, free.generalUnclaimed, " θέσεις."_gr),
+              true);
+  }
   AddReport(" ", flag);
 }
 

@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "core/channels.h"
+#include "core/parallel.h"
+#include "core/rules.h"
 #include "core/tables.h"
 #include "report/screen.h"
 
@@ -18,10 +20,12 @@ class Reporter final : public core::Progress, public core::Trace {
 
   void AddReport(std::string_view text, bool flag);
 
-  // One line per school.
+  // One line per school; with minimum scores in the population each line shows its school's,
+  // and each of its pools follows it.
   void ReportSchTable();
-  // TotSeats and TotAdmitted as the placement summed them.
-  void ReportTotals(bool flag);
+  // TotSeats and TotAdmitted as the placement summed them; where the population has minimum
+  // scores or pools, or the placement ran under the none rule, also the seats left free and why.
+  void ReportTotals(bool flag, const core::Rules& placed = {}, const core::Executor& exec = {});
   // The schools in SchRank's order, as the core ranked them.
   void ReportSortedSch(bool flag);
 

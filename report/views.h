@@ -12,6 +12,7 @@ namespace report {
 struct StudentView {
   std::string name;
   std::string score;
+  std::string category;  // empty for a student of no category
   std::string admission;
   std::vector<std::string> choices;
 };
@@ -22,7 +23,8 @@ StudentView ShowStudentLines(const core::Tables& t, int32_t s);
 constexpr int32_t MaxList = 400;
 
 // The lines of one school's record and its admitted students, first admitted first; beyond
-// MaxList of them it closes with a count of those not listed.
+// MaxList of them it closes with a count of those not listed. A minimum score and each pool,
+// with its own list, follow where the school has them.
 std::vector<std::string> ShowSchoolLines(const core::Tables& t, uint16_t c);
 
 }  // namespace report

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "fixture.h"
+#include "report/free.h"
 #include "report/views.h"
+#include "rules_model.h"
 
 namespace {
 
@@ -123,6 +127,136 @@ TEST(Views, SchoolWithTieExtrasListsThemAll) {
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[2], "ΕΙΣΑΓΟΜΕΝΟΙ:    4");
   EXPECT_EQ(lines[7], "     4ος: ΜΑΘΗΤΗΣ No.000004 (Β=1500,Ε=1η)");
+}
+
+// Three schools, the first with a minimum and a pool, the third with a minimum that leaves its
+// seat free:
+//   school 1 (2 seats, min 1450, quota 1): students 1, 2; student 3 (quota) in the pool
+//   school 2 (1 seat): student 4, below school 1's minimum; school 3 (1 seat, min 1350): nobody,
+//   student 5 is below it.
+struct WithRules : Population {
+  explicit WithRules(core::TieRule ties = core::TieRule::All)
+      : Population({{1, 2}, {2, 1}, {3, 1}}) {
+    t->TotSch = 3;
+    t->Sch[1].MinScore = 1450;
+    t->Sch[3].MinScore = 1350;
+    rules_model::SetPools(*t, {"quota"}, {{1, 1, 1}});
+    Add(1500, {1});
+    Add(1480, {1});
+    t->Stud[Add(1470, {1, 2})].Category = 1;
+    Add(1400, {1, 2});
+    Add(1300, {2, 3});
+    rules_model::Place(*t, {ties, 0});
+  }
+};
+
+TEST(RunReports, SchoolLinesShowTheMinimumAndThePools) {
+  WithRules p;
+  ASSERT_EQ(p.Stud(3).Pool, 1);
+  p.rep.ReportSchTable();
+  p.rep.ReportTotals(true);
+  EXPECT_EQ(p.panes.log(),
+            (Lines{
+                "Σχολή 001: Βάση= 1480 Τελευταίος=000002 #[0002/0002] Ελάχιστη= 1450 "
+                "quota: Βάση= 1470 #[0001/0001]",
+                "Σχολή 002: Βάση= 1400 Τελευταίος=000004 #[0001/0001] Ελάχιστη=    0",
+                "Σχολή 003: Βάση=    0 Τελευταίος=000000 #[0000/0001] Ελάχιστη= 1350",
+                "-----------------------------------",
+                "Συνολική Χωρητικότητα Σχολών:       5 θέσεις.",
+                "Συνολικός Αριθμός Εισαχθέντων:      4 μαθητές.",
+                "Δεσμευμένες Θέσεις:                 1 θέσεις.",
+                "Εισαχθέντες σε Δεσμευμένες:         1 μαθητές.",
+                "Κενές Θέσεις:                       1 θέσεις.",
+                "  λόγω Ελάχιστης Βάσης:             1 θέσεις.",
+                "  Δεσμευμένες χωρίς Υποψήφιο:       0 θέσεις (δεν δίνονται σε άλλους).",
+                "  Γενικές χωρίς Υποψήφιο:           0 θέσεις.",
+                " ",
+            }));
+}
+
+// Each free seat counts under the first cause that left it so, and reserved seats nobody could
+// take stay free; the lines of a cause the placement cannot have are left out.
+TEST(RunReports, FreeSeatsByCause) {
+  struct Case {
+    const char* what;
+    core::TieRule ties;
+    std::function<void(Population&)> build;
+    report::FreeSeats free;
+  };
+  const Case cases[] = {
+      {"a tie group turned down, then a student below the minimum",
+       core::TieRule::None,
+       [](Population& p) {
+         p.t->Sch[1].Seats = 2;
+         p.t->Sch[1].MinScore = 1300;
+         p.Add(1500, {1});
+         p.Add(1400, {1});
+         p.Add(1400, {1});
+         p.Add(1200, {1});
+       },
+       {2, 1, 0, 0, 1}},
+      {"a student below the minimum at a free seat",
+       core::TieRule::All,
+       [](Population& p) {
+         p.t->Sch[1].MinScore = 1300;
+         p.Add(1500, {1});
+         p.Add(1400, {1});
+         p.Add(1200, {1, 2});
+       },
+       {1, 0, 1, 0, 0}},
+      {"pools nobody of their category reached",
+       core::TieRule::All,
+       [](Population& p) {
+         rules_model::SetPools(*p.t, {"a", "b"}, {{1, 1, 2}, {2, 2, 1}});
+         p.t->Stud[p.Add(1500, {1})].Category = 2;
+         p.Add(1400, {1, 2});
+       },
+       {5, 0, 0, 3, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Population p({{1, 3}, {2, 1}});
+    p.t->TotSch = 2;
+    c.build(p);
+    rules_model::Place(*p.t, {c.ties, 0});
+    for (int32_t threads : {1, 3})
+      EXPECT_EQ(report::Free(*p.t, {c.ties, 0}, core::Executor(threads, nullptr)), c.free);
+  }
+
+  WithRules p(core::TieRule::None);
+  p.rep.ReportTotals(true, {core::TieRule::None, 0});
+  EXPECT_EQ(Lines(p.panes.log().begin() + 6, p.panes.log().end() - 3),
+            (Lines{"  λόγω Ελάχιστης Βάσης:             1 θέσεις.",
+                   "  λόγω Κανόνα Ισοβαθμίας:           0 θέσεις."}));
+  Small plain;
+  plain.rep.ReportTotals(true, {core::TieRule::None, 0});
+  EXPECT_EQ(Lines(plain.panes.log().end() - 4, plain.panes.log().end()),
+            (Lines{"Κενές Θέσεις:                   29801 θέσεις.",
+                   "  λόγω Κανόνα Ισοβαθμίας:           0 θέσεις.",
+                   "  Γενικές χωρίς Υποψήφιο:       29801 θέσεις.", " "}));
+}
+
+TEST(Views, StudentCategoryAndPool) {
+  WithRules p;
+  const report::StudentView v = report::ShowStudentLines(*p.t, 3);
+  EXPECT_EQ(Utf8({v.name, v.score, v.category, v.admission}),
+            (Lines{"ΟΝΟΜΑ:    ΜΑΘΗΤΗΣ No.000003", "ΒΑΘΜΟΣ:   1470", "ΚΑΤΗΓΟΡΙΑ: quota",
+                   "ΕΙΣΑΓΩΓΗ: 1ος στη ΣΧΟΛΗ No.0001 (1η επιλογή, θέσεις quota)"}));
+  EXPECT_EQ(report::ShowStudentLines(*p.t, 4).category, "");
+}
+
+TEST(Views, SchoolMinimumAndPools) {
+  WithRules p;
+  EXPECT_EQ(Utf8(report::ShowSchoolLines(*p.t, 1)),
+            (Lines{"ΟΝΟΜΑ ΣΧΟΛΗΣ:   ΣΧΟΛΗ No.0001", "ΘΕΣΕΙΣ:         2", "ΕΙΣΑΓΟΜΕΝΟΙ:    2",
+                   "ΒΑΣΗ ΕΙΣΑΓΩΓΗΣ: 1480", "ΕΛΑΧΙΣΤΗ ΒΑΣΗ:  1450",
+                   "     1ος: ΜΑΘΗΤΗΣ No.000001 (Β=1500,Ε=1η)",
+                   "     2ος: ΜΑΘΗΤΗΣ No.000002 (Β=1480,Ε=1η)",
+                   "ΔΕΣΜΕΥΜΕΝΕΣ:    quota: ΘΕΣΕΙΣ=1 ΕΙΣΑΓΟΜΕΝΟΙ=1 ΒΑΣΗ=1470",
+                   "     1ος: ΜΑΘΗΤΗΣ No.000003 (Β=1470,Ε=1η)"}));
+  EXPECT_EQ(Utf8(report::ShowSchoolLines(*p.t, 2)),
+            (Lines{"ΟΝΟΜΑ ΣΧΟΛΗΣ:   ΣΧΟΛΗ No.0002", "ΘΕΣΕΙΣ:         1", "ΕΙΣΑΓΟΜΕΝΟΙ:    1",
+                   "ΒΑΣΗ ΕΙΣΑΓΩΓΗΣ: 1400", "     1ος: ΜΑΘΗΤΗΣ No.000004 (Β=1400,Ε=2η)"}));
 }
 
 }  // namespace

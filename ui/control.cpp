@@ -92,7 +92,7 @@ void RunControl::ExecBtnClick() {
   core::Silent quiet;
   engine_.Place(v ? static_cast<core::Trace&>(rep_) : quiet);
   if (v) rep_.ReportSchTable();
-  rep_.ReportTotals(v);
+  rep_.ReportTotals(v, engine_.PlacedRules(), engine_.Exec());
   ReportSortedSch(v);
 }
 
@@ -119,7 +119,7 @@ void RunControl::AutoRunBtnClick() {
   rep_.AddReport(Cat({"Χρόνος Κατάταξης:     "_gr, MsecStr(now_() - t)}), true);
   rep_.AddReport("-----------------------------", true);
   rep_.AddReport(Cat({"Συνολικός Χρόνος:     "_gr, MsecStr(now_() - t0)}), true);
-  rep_.ReportTotals(true);
+  rep_.ReportTotals(true, engine_.PlacedRules(), engine_.Exec());
   ReportSortedSch(true);
   engine_.SetVerbose(true);
   Apply(ui_, kAfterAutoRun);
@@ -166,6 +166,7 @@ void RunControl::ShowStudent() {
   const report::StudentView v = report::ShowStudentLines(t, s);
   ui_.Append(Pane::Student, v.name);
   ui_.Append(Pane::Student, v.score);
+  if (!v.category.empty()) ui_.Append(Pane::Student, v.category);
   const uint16_t school = t.Stud[s].School;
   if (ui_.Checked(Box::Link)) {
     if (school > 0)
