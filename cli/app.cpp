@@ -308,8 +308,9 @@ const ActionKind kActions[] = {
      {},
      [](Session& s, const Action& a) { Check(s.session.Export(FolderOf(a)), a); },
      "write into folder DIR the placement's results (results-schools.csv,\n"
-     "                   results-students.csv) and the years run's figures (years.csv,\n"
-     "                   years-summary.csv), whichever exist"},
+     "                   results-students.csv, and results-pools.csv with reserved seats)\n"
+     "                   and the years run's figures (years.csv, years-summary.csv),\n"
+     "                   whichever exist"},
 };
 
 std::vector<std::string> Lines(const Session& s, Pane pane) {

@@ -170,13 +170,7 @@ std::vector<uint16_t> Engine::RankedSchools() const {
 }
 
 std::vector<uint16_t> Engine::SchoolsByBase() const {
-  std::vector<TSchRankRec> rank(static_cast<size_t>(t_.TotSch) + 1);
-  for (uint16_t k = 1; k <= t_.TotSch; ++k) rank[k] = {t_.Sch[k].Base, k};
-  SortSchoolsByKey(rank.data(), 1, t_.TotSch);
-  std::vector<uint16_t> out;
-  out.reserve(static_cast<size_t>(t_.TotSch));
-  for (int k = 1; k <= t_.TotSch; ++k) out.push_back(rank[k].SchNo);
-  return out;
+  return core::SchoolsByBase(t_);
 }
 
 }  // namespace core

@@ -310,6 +310,16 @@ void RelinkSchools(Tables& t) {
   }
 }
 
+std::vector<uint16_t> SchoolsByBase(const Tables& t) {
+  std::vector<TSchRankRec> rank(static_cast<size_t>(std::max(t.TotSch, 0)) + 1);
+  for (uint16_t k = 1; k <= t.TotSch; ++k) rank[k] = {t.Sch[k].Base, k};
+  SortSchoolsByKey(rank.data(), 1, t.TotSch);
+  std::vector<uint16_t> out;
+  out.reserve(rank.size() - 1);
+  for (int k = 1; k <= t.TotSch; ++k) out.push_back(rank[k].SchNo);
+  return out;
+}
+
 void RankSchools(Tables& t, Context& run, Progress& p) {
   if (t.TotSch < 1) return;
   for (uint16_t k = 1; k <= t.TotSch; ++k) t.SchRank[k] = {t.Sch[k].Base, k};

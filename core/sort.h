@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/channels.h"
 #include "core/context.h"
@@ -20,6 +21,8 @@ void SortSchoolsByKey(TSchRankRec* a, int32_t L, int32_t R);
 // Reordering Rank moves entries under the seats' admitted lists, whose links are positions;
 // this threads every list again from the student records, in order of Place.
 void RelinkSchools(Tables& t);
+// School numbers by base as RankSchools would order them, leaving SchRank alone.
+std::vector<uint16_t> SchoolsByBase(const Tables& t);
 // SchRank from the bases, sorted highest first; ticks as the sort does.
 void RankSchools(Tables& t, Context& run, Progress& p);
 

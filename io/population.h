@@ -16,6 +16,7 @@ inline constexpr std::string_view kSchoolsFile = "schools.csv";
 inline constexpr std::string_view kStudentsFile = "students.csv";
 inline constexpr std::string_view kSchoolResultsFile = "results-schools.csv";
 inline constexpr std::string_view kStudentResultsFile = "results-students.csv";
+inline constexpr std::string_view kPoolResultsFile = "results-pools.csv";
 
 // Bytes on demand: fills buf with up to n bytes and returns how many, 0 at the end, or -1 with
 // errno set.
@@ -38,9 +39,15 @@ core::Status LoadPopulation(const std::string& dir, core::Engine& engine);
 // students.csv whole, as SavePopulation writes it.
 std::string StudentsCsv(const core::Tables& t);
 
-// The population's two files, or the placement's two, into dir, which is created when missing.
+// The population's two files, or the placement's, into dir, which is created when missing. The
+// placement's are results-schools.csv and results-students.csv, and results-pools.csv when the
+// population has reserved seats or the folder holds one from before (which would otherwise
+// stand beside results it does not belong to).
 core::Status SavePopulation(const std::string& dir, const core::Tables& t,
                             const core::Executor& exec = {});
-core::Status ExportResults(const std::string& dir, const core::Engine& e);
+core::Status ExportResults(const std::string& dir, const core::Tables& t);
+inline core::Status ExportResults(const std::string& dir, const core::Engine& e) {
+  return ExportResults(dir, e.Tables());
+}
 
 }  // namespace io

@@ -1,9 +1,12 @@
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "core/parallel.h"
+#include "core/sort.h"
 #include "io/atomic.h"
 #include "io/csv.h"
 #include "io/population.h"
@@ -113,31 +116,32 @@ Pieces Rows(const core::Tables& t, const core::Executor& exec) {
   };
 }
 
-std::string SchoolResultsCsv(const core::Engine& e) {
-  const core::Tables& t = e.Tables();
+std::string SchoolResultsCsv(const core::Tables& t) {
   std::vector<int32_t> rank(static_cast<std::size_t>(t.TotSch) + 1);
   int32_t k = 0;
-  for (const uint16_t c : e.SchoolsByBase()) rank[c] = ++k;
+  for (const uint16_t c : core::SchoolsByBase(t)) rank[c] = ++k;
   CsvWriter w;
   for (const char* h :
-       {"school", "name", "seats", "admitted", "base", "top", "last_student", "rank"})
+       {"school", "name", "seats", "admitted", "base", "top", "last_student", "rank", "min_score"})
     w.Field(h);
   w.EndRow();
-  for (const core::SchoolFigures& f : e.SchoolTable()) {
-    w.Field(f.school).Field(text::ToUtf8(t.Sch[f.school].Name.view())).Field(f.seats);
-    w.Field(f.admitted).Field(f.base).Field(f.top);
-    if (f.last > 0)
-      w.Field(f.last);
+  for (int32_t c = 1; c <= t.TotSch; ++c) {
+    const core::TSchRec& s = t.Sch[c];
+    w.Field(c).Field(text::ToUtf8(s.Name.view())).Field(s.Seats);
+    w.Field(s.Count).Field(s.Base).Field(s.Top);
+    if (const int32_t last = t.Rank[s.Last].StudNo; last > 0)
+      w.Field(last);
     else
       w.Skip();
-    w.Field(rank[f.school]).EndRow();
+    w.Field(rank[c]).Field(s.MinScore).EndRow();
   }
   return w.Take();
 }
 
 std::string StudentResultsCsv(const core::Tables& t) {
   CsvWriter w;
-  for (const char* h : {"student", "name", "score", "school", "choice_no", "place"}) w.Field(h);
+  for (const char* h : {"student", "name", "score", "school", "choice_no", "place", "pool"})
+    w.Field(h);
   w.EndRow();
   for (int32_t i = 1; i <= t.TotStud; ++i) {
     const core::TStudRec& s = t.Stud[i];
@@ -146,9 +150,30 @@ std::string StudentResultsCsv(const core::Tables& t) {
       w.Field(s.School).Field(s.ChoiceNo).Field(s.Place);
     else
       w.Skip().Skip().Skip();
+    if (s.School > 0 && s.Pool > 0)
+      w.Field(t.Categories[s.Pool - 1u]);
+    else
+      w.Skip();
     w.EndRow();
   }
   return w.Take();
+}
+
+std::string PoolResultsCsv(const core::Tables& t) {
+  CsvWriter w;
+  for (const char* h : {"school", "pool", "seats", "admitted", "base", "top"}) w.Field(h);
+  w.EndRow();
+  for (std::size_t p = 1; p < t.Pools.size(); ++p) {
+    const core::TPoolRec& pool = t.Pools[p];
+    w.Field(pool.School).Field(t.Categories[pool.Category - 1u]).Field(pool.Seats);
+    w.Field(pool.Count).Field(pool.Base).Field(pool.Top).EndRow();
+  }
+  return w.Take();
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0;
 }
 
 }  // namespace
@@ -166,10 +191,17 @@ core::Status SavePopulation(const std::string& dir, const core::Tables& t,
   return WriteAll(dir, kSchoolsFile, Once(schools), kStudentsFile, Rows(t, exec));
 }
 
-core::Status ExportResults(const std::string& dir, const core::Engine& e) {
-  const std::string schools = SchoolResultsCsv(e);
-  const std::string students = StudentResultsCsv(e.Tables());
-  return WriteAll(dir, kSchoolResultsFile, Once(schools), kStudentResultsFile, Once(students));
+core::Status ExportResults(const std::string& dir, const core::Tables& t) {
+  const std::string schools = SchoolResultsCsv(t);
+  const std::string students = StudentResultsCsv(t);
+  std::vector<FilePieces> files{{std::string(kSchoolResultsFile), Once(schools)},
+                                {std::string(kStudentResultsFile), Once(students)}};
+  std::string pools;
+  if (t.HasPools() || Exists(PathIn(dir, kPoolResultsFile))) {
+    pools = PoolResultsCsv(t);
+    files.push_back({std::string(kPoolResultsFile), Once(pools)});
+  }
+  return WriteSet(dir, files);
 }
 
 }  // namespace io

@@ -10,6 +10,7 @@
 #include "audit/audit.h"
 #include "cli_run.h"
 #include "fixture.h"
+#include "rules_fixture.h"
 #include "text/cp1253.h"
 #include "ui/headless.h"
 
@@ -299,15 +300,45 @@ TEST(Population, SmallLoadedPopulationPlacesByTheRules) {
   Folder out;
   ASSERT_EQ(Msg(h.Control().ExportResults(out.Path())), "");
   EXPECT_EQ(out.Read("results-schools.csv"),
-            "school,name,seats,admitted,base,top,last_student,rank\n"
-            "1,Α,1,1,1900,1900,1,1\n2,Β,0,0,0,0,,4\n3,Γ,1,1,1800,1800,3,2\n"
+            "school,name,seats,admitted,base,top,last_student,rank,min_score\n"
+            "1,Α,1,1,1900,1900,1,1,0\n2,Β,0,0,0,0,,4,0\n3,Γ,1,1,1800,1800,3,2,0\n"
             "4,Δ,1,2,1600,1600," +
-                last4 + ",3\n");
+                last4 + ",3,0\n");
   const std::string students = out.Read("results-students.csv");
   EXPECT_TRUE(
-      students.starts_with("student,name,score,school,choice_no,place\n"
-                           "1,α,1900,1,1,1\n2,β,1800,,,\n3,γ,1800,3,1,1\n4,δ,1700,,,\n"))
+      students.starts_with("student,name,score,school,choice_no,place,pool\n"
+                           "1,α,1900,1,1,1,\n2,β,1800,,,,\n3,γ,1800,3,1,1,\n4,δ,1700,,,,\n"))
       << students;
+}
+
+// The placement's files with a minimum and a pool: their trailing columns and the pools' file,
+// which a later export of a population without pools empties rather than leaves behind.
+TEST(Population, ResultsWithMinimumAndPools) {
+  const testing_fixture::WithRules p;
+  Folder out;
+  ASSERT_EQ(Msg(io::ExportResults(out.Path(), *p.t)), "");
+  EXPECT_EQ(out.Read("results-schools.csv"),
+            "school,name,seats,admitted,base,top,last_student,rank,min_score\n"
+            "1,ΣΧΟΛΗ No.0001,2,2,1480,1500,2,1,1450\n"
+            "2,ΣΧΟΛΗ No.0002,1,1,1400,1400,4,2,0\n"
+            "3,ΣΧΟΛΗ No.0003,1,0,0,0,,3,1350\n");
+  EXPECT_EQ(out.Read("results-students.csv"),
+            "student,name,score,school,choice_no,place,pool\n"
+            "1,ΜΑΘΗΤΗΣ No.000001,1500,1,1,1,\n"
+            "2,ΜΑΘΗΤΗΣ No.000002,1480,1,1,2,\n"
+            "3,ΜΑΘΗΤΗΣ No.000003,1470,1,1,1,quota\n"
+            "4,ΜΑΘΗΤΗΣ No.000004,1400,2,2,1,\n"
+            "5,ΜΑΘΗΤΗΣ No.000005,1300,,,,\n");
+  EXPECT_EQ(out.Read("results-pools.csv"),
+            "school,pool,seats,admitted,base,top\n1,quota,1,1,1470,1470\n");
+
+  testing_fixture::Population plain({{1, 1}});
+  plain.Add(1500, {1});
+  plain.Place();
+  ASSERT_EQ(Msg(io::ExportResults(out.Path("plain"), *plain.t)), "");
+  EXPECT_FALSE(fs::exists(out.dir / "plain" / "results-pools.csv"));
+  ASSERT_EQ(Msg(io::ExportResults(out.Path(), *plain.t)), "");
+  EXPECT_EQ(out.Read("results-pools.csv"), "school,pool,seats,admitted,base,top\n");
 }
 
 // More schools than the generator makes: the reports, the selector and the views cover them.
@@ -336,17 +367,18 @@ TEST(Population, APlacementThatAdmitsNobodyCanBeAskedAbout) {
   Folder f;
   f.Write("schools.csv", "school,name,seats\n1,A,0\n");
   f.Write("students.csv", "student,name,score,choice1\n1,B,1500,1\n");
-  const CliResult r = Cli({"load=" + f.Path(), "sort", "place", "audit", "explain=1",
-                           "export=" + f.Path("out")});
+  const CliResult r =
+      Cli({"load=" + f.Path(), "sort", "place", "audit", "explain=1", "export=" + f.Path("out")});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("==> audit <==\nΕΛΕΓΧΟΣ:    1 μαθητές, 1 σχολές\nΠΑΡΑΒΑΣΕΙΣ: 0\n"),
             std::string::npos)
       << r.out;
-  EXPECT_TRUE(r.out.ends_with("==> explain <==\nΜΑΘΗΤΗΣ:  000001 (Β=1500)\n"
-                              "  1η: Σχολή 001: πλήρης, Βάση=0\n  (δεν εισήχθη)\n"))
+  EXPECT_TRUE(
+      r.out.ends_with("==> explain <==\nΜΑΘΗΤΗΣ:  000001 (Β=1500)\n"
+                      "  1η: Σχολή 001: πλήρης, Βάση=0\n  (δεν εισήχθη)\n"))
       << r.out;
   EXPECT_EQ(f.Read("out/results-students.csv"),
-            "student,name,score,school,choice_no,place\n1,B,1500,,,\n");
+            "student,name,score,school,choice_no,place,pool\n1,B,1500,,,,\n");
 }
 
 TEST(Population, CommandLineActions) {

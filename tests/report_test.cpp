@@ -5,6 +5,7 @@
 #include "fixture.h"
 #include "report/free.h"
 #include "report/views.h"
+#include "rules_fixture.h"
 #include "rules_model.h"
 
 namespace {
@@ -12,6 +13,7 @@ namespace {
 using testing_fixture::Utf8;
 
 using testing_fixture::Population;
+using testing_fixture::WithRules;
 using Lines = std::vector<std::string>;
 
 // Two schools in use, one student left out; the choice lists are two long plus the end marker.
@@ -128,27 +130,6 @@ TEST(Views, SchoolWithTieExtrasListsThemAll) {
   EXPECT_EQ(lines[2], "ΕΙΣΑΓΟΜΕΝΟΙ:    4");
   EXPECT_EQ(lines[7], "     4ος: ΜΑΘΗΤΗΣ No.000004 (Β=1500,Ε=1η)");
 }
-
-// Three schools, the first with a minimum and a pool, the third with a minimum that leaves its
-// seat free:
-//   school 1 (2 seats, min 1450, quota 1): students 1, 2; student 3 (quota) in the pool
-//   school 2 (1 seat): student 4, below school 1's minimum; school 3 (1 seat, min 1350): nobody,
-//   student 5 is below it.
-struct WithRules : Population {
-  explicit WithRules(core::TieRule ties = core::TieRule::All)
-      : Population({{1, 2}, {2, 1}, {3, 1}}) {
-    t->TotSch = 3;
-    t->Sch[1].MinScore = 1450;
-    t->Sch[3].MinScore = 1350;
-    rules_model::SetPools(*t, {"quota"}, {{1, 1, 1}});
-    Add(1500, {1});
-    Add(1480, {1});
-    t->Stud[Add(1470, {1, 2})].Category = 1;
-    Add(1400, {1, 2});
-    Add(1300, {2, 3});
-    rules_model::Place(*t, {ties, 0});
-  }
-};
 
 TEST(RunReports, SchoolLinesShowTheMinimumAndThePools) {
   WithRules p;
