@@ -7,7 +7,8 @@ namespace session {
 
 core::Status Session::Audit(std::vector<std::string>& lines) const {
   if (!Placed()) return ui::NoPlacement();
-  lines = audit::AuditLines(audit::Check(Engine().Tables()));
+  lines =
+      audit::AuditLines(audit::Check(Engine().Tables(), Engine().PlacedRules(), Engine().Exec()));
   return {};
 }
 
@@ -17,7 +18,8 @@ core::Status Session::Explain(int32_t student, std::vector<std::string>& lines) 
   if (student < 1 || student > n)
     return core::Status::Fail("there are only " + std::to_string(n) + " students",
                               "υπάρχουν μόνο " + std::to_string(n) + " μαθητές");
-  lines = audit::ExplainLines(audit::Explain(Engine().Tables(), student));
+  lines = audit::ExplainLines(
+      audit::Explain(Engine().Tables(), student, Engine().PlacedRules(), Engine().Exec()));
   return {};
 }
 

@@ -102,13 +102,14 @@ inline void Place(core::Tables& t, const core::Rules& rules) {
       const auto seats = static_cast<std::size_t>(seatsOf(b));
       if (keys.size() <= seats) continue;
       std::sort(keys.begin(), keys.end(), std::greater<>());
-      if (rules.ties != core::TieRule::None) {
-        limit[b] = {keys[seats - 1], false};
-      } else {
+      Limit to{keys[seats - 1], false};  // under all, a tie at the last seat stays in whole
+      if (rules.ties == core::TieRule::None) {
         std::size_t k = seats;  // the most that fit without splitting a tie
         while (k > 0 && keys[k - 1] == keys[k]) --k;
-        limit[b] = {keys[k], true};
+        to = {keys[k], true};
       }
+      if (to.key == limit[b].key && to.strict == limit[b].strict) continue;
+      limit[b] = to;
       raised = true;
     }
   }
