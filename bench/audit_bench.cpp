@@ -1,11 +1,17 @@
 // The audit and the explanation beside the placement they check, on the automatic run's
-// populations:  audit_bench [benchmark options]
+// populations, and the audit of a national population (1000000 students naming 112 of 927
+// schools) on one thread and on all cores:  audit_bench [benchmark options]
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <numeric>
+#include <vector>
 
 #include "audit/audit.h"
 #include "core/generator.h"
+#include "core/parallel.h"
 #include "core/placement.h"
 #include "core/sort.h"
 
@@ -64,6 +70,68 @@ void Sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(Place)->Apply(Sizes);
 BENCHMARK(Audit)->Apply(Sizes);
 BENCHMARK(Explain)->Apply(Sizes);
+
+constexpr int32_t kNationalStudents = 1000000;
+constexpr int32_t kNationalChoices = 112;
+constexpr int32_t kNationalSchools = 927;
+
+// Scores bunched in the middle of 1000..20000, schools named by a popularity that falls with
+// their number, and seats for seven students in ten, more at the popular schools: placed once,
+// on first use.
+const core::Tables& National() {
+  static const std::unique_ptr<core::Tables> made = [] {
+    auto t = std::make_unique<core::Tables>();
+    const int32_t n = kNationalStudents, ch = kNationalChoices, k = kNationalSchools;
+    t->Size(n, static_cast<std::size_t>(n) * (ch + 1) + 1, k);
+    t->TotStud = n;
+    t->TotCh = ch + 1;
+    t->TotSch = k;
+    std::vector<double> weight(static_cast<std::size_t>(k) + 1);
+    for (int32_t c = 1; c <= k; ++c) weight[static_cast<std::size_t>(c)] = 1.0 / std::sqrt(c);
+    const double sum = std::accumulate(weight.begin(), weight.end(), 0.0);
+    std::vector<double> upTo(weight.size());
+    std::partial_sum(weight.begin(), weight.end(), upTo.begin());
+    for (int32_t c = 1; c <= k; ++c)
+      t->Sch[c].Seats = static_cast<uint16_t>(
+          std::clamp(0.7 * n * weight[static_cast<std::size_t>(c)] / sum, 10.0, 65535.0));
+    uint32_t seed = 2026;
+    auto unit = [&] { return core::NextRandom(seed, 1u << 30) / double(1u << 30); };
+    for (int32_t i = 1; i <= n; ++i) {
+      core::TStudRec& st = t->Stud[i];
+      st.Score = static_cast<uint16_t>(1000 + 19000 * (unit() + unit() + unit()) / 3);
+      st.First = static_cast<uint32_t>(i - 1) * (ch + 1);
+      uint16_t* choice = t->Choice(i);
+      for (int32_t a = 1; a <= ch; ++a)
+        choice[a] = static_cast<uint16_t>(
+            std::upper_bound(upTo.begin() + 1, upTo.end(), unit() * sum) - upTo.begin());
+      for (int32_t a = 1; a <= ch; ++a) choice[a] = std::min<uint16_t>(choice[a], k);
+      choice[ch + 1] = 0;
+      t->Rank[i] = {st.Score, i, 0};
+    }
+    core::Crew crew;
+    core::Context run{0, 0, false, core::Executor(0, &crew)};
+    core::Silent q;
+    core::QSortStud(*t, run, q, 1, n);
+    core::PlaceStudents(*t, q);
+    core::SumSchools(*t);
+    return t;
+  }();
+  return *made;
+}
+
+// range(0): threads, 0 = one per core.
+void AuditNational(benchmark::State& state) {
+  const core::Tables& t = National();
+  core::Crew crew;
+  const core::Executor exec(static_cast<int32_t>(state.range(0)), &crew);
+  for (auto _ : state) {
+    const audit::Result r = audit::Check(t, {}, exec);
+    if (r.total != 0) state.SkipWithError("violations found");
+  }
+  state.counters["admitted"] = static_cast<double>(t.TotAdmitted);
+}
+
+BENCHMARK(AuditNational)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
