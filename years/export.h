@@ -3,7 +3,6 @@
 #include <string>
 
 #include "core/status.h"
-
 #include "years/years.h"
 
 namespace years {
