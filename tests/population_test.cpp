@@ -136,8 +136,9 @@ TEST(Population, ReadingAcceptsCrlfAndAByteOrderMark) {
   // A lone CR ends a row too; in a file read on several threads it is read as in order.
   const std::string lone = "student,name,score,choice1,choice2\n" + Rows(1, 30000, ",Α,7,1,\n") +
                            "30001,Β,7,1,\r" + Rows(30002, 60000, ",Γ,9,2,1\n");
+  core::Crew crew(3);
   EXPECT_EQ(Msg(io::ReadPopulation(io::FromBytes("school,name,seats\n1,Α,1\n2,Β,2\n"), "s",
-                                   io::FromBytes(lone), "p", *t)),
+                                   io::FromBytes(lone), "p", *t, core::Executor(4, &crew))),
             "");
   EXPECT_EQ(t->TotStud, 60000);
   EXPECT_EQ(t->TotCh, 3);
@@ -221,7 +222,7 @@ TEST(Population, BrokenFilesNameTheirFaultAndChangeNothing) {
   };
 
   Folder f;
-  ui::Headless h;
+  ui::Headless h(ui::SteadyDays, 4);
   h.SetValue(Spin::TotStud, 5000);
   h.SetValue(Spin::TotCh, 10);
   h.Control().InitBtnClick();
