@@ -10,6 +10,7 @@
 #include "audit/audit.h"
 #include "cli_run.h"
 #include "fixture.h"
+#include "folder.h"
 #include "text/cp1253.h"
 #include "ui/headless.h"
 
@@ -21,27 +22,7 @@ using ui::Ctl;
 using ui::Pane;
 using ui::Spin;
 
-struct Folder {
-  fs::path dir =
-      fs::temp_directory_path() / ("placesim-pop-" + std::to_string(getpid()) + "-" +
-                                   testing::UnitTest::GetInstance()->current_test_info()->name());
-  Folder() {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  ~Folder() { fs::remove_all(dir); }
-
-  std::string Path(std::string_view name = {}) const { return (dir / name).string(); }
-  std::string Read(std::string_view name) const {
-    std::ifstream in(dir / name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  void Write(std::string_view name, std::string_view bytes) const {
-    std::ofstream(dir / name, std::ios::binary) << bytes;
-  }
-};
+using testing_fixture::Folder;
 
 // Everything a user sees after a run, but the log lines of the initialisation or the load.
 struct Seen {
@@ -337,14 +318,15 @@ TEST(Population, APlacementThatAdmitsNobodyCanBeAskedAbout) {
   Folder f;
   f.Write("schools.csv", "school,name,seats\n1,A,0\n");
   f.Write("students.csv", "student,name,score,choice1\n1,B,1500,1\n");
-  const CliResult r = Cli({"load=" + f.Path(), "sort", "place", "audit", "explain=1",
-                           "export=" + f.Path("out")});
+  const CliResult r =
+      Cli({"load=" + f.Path(), "sort", "place", "audit", "explain=1", "export=" + f.Path("out")});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("==> audit <==\nΕΛΕΓΧΟΣ:    1 μαθητές, 1 σχολές\nΠΑΡΑΒΑΣΕΙΣ: 0\n"),
             std::string::npos)
       << r.out;
-  EXPECT_TRUE(r.out.ends_with("==> explain <==\nΜΑΘΗΤΗΣ:  000001 (Β=1500)\n"
-                              "  1η: Σχολή 001: πλήρης, Βάση=0\n  (δεν εισήχθη)\n"))
+  EXPECT_TRUE(
+      r.out.ends_with("==> explain <==\nΜΑΘΗΤΗΣ:  000001 (Β=1500)\n"
+                      "  1η: Σχολή 001: πλήρης, Βάση=0\n  (δεν εισήχθη)\n"))
       << r.out;
   EXPECT_EQ(f.Read("out/results-students.csv"),
             "student,name,score,school,choice_no,place\n1,B,1500,,,\n");
