@@ -139,10 +139,10 @@ void Engine::Sort(Progress& p) {
 
 void Engine::Place(Trace& trace) {
   ++version_;
+  placedRules_ = rules_;
   PlaceStudents(t_, trace);
   SumSchools(t_);
   placed_ = true;
-  placedRules_ = rules_;
 }
 
 void Engine::RankSchools(Progress& p) {

@@ -86,7 +86,7 @@ class Engine {
   core::Tables t_;
   Context run_;
   Rules rules_;
-  Rules placedRules_;
+  Rules placedRules_;  // those of the placement the tables hold, while placed_
   uint64_t version_ = 0;
   bool placed_ = false;
 };
