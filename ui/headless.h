@@ -23,6 +23,8 @@ class Headless final : public Controls {
 
   // Sets a selector as a user would and builds its view, also when it already held v.
   void Select(Spin spin, int32_t v);
+  // Commits text typed into a box, as the window's boxes do; a changed value raises the handler.
+  void Commit(Spin spin, std::string_view typed);
 
   int32_t Value(Spin spin) const override { return spins_[static_cast<int>(spin)].Value(); }
   void SetValue(Spin spin, int32_t v) override;

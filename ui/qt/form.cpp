@@ -18,7 +18,6 @@
 #include "text/cp1253.h"
 #include "ui/qt/analysis.h"
 #include "ui/qt/filemenu.h"
-#include "ui/qt/pane.h"
 #include "ui/qt/qtext.h"
 #include "ui/qt/spinbox.h"
 #include "ui/qt/yearswindow.h"
@@ -29,10 +28,16 @@ namespace {
 using text::operator""_gr;
 
 constexpr QSize kOuter(821, 486);
+constexpr std::string_view kStaleList = "Η λίστα είναι του προηγούμενου πληθυσμού."_gr;
 
+// The panes are the program's output: read, selected and copied, never edited, and without an
+// undo history of the lines appended.
 QPlainTextEdit* NewPane(QWidget* parent, const char* name, int points) {
-  auto* p = new TPane(parent);
+  auto* p = new QPlainTextEdit(parent);
   p->setObjectName(name);
+  p->setReadOnly(true);
+  p->setUndoRedoEnabled(false);
+  p->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   p->setFont(Font("Courier New", points, QFont::Monospace));
   p->setLineWrapMode(QPlainTextEdit::NoWrap);
   p->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -58,7 +63,10 @@ QCheckBox* NewCheck(QWidget* parent, const char* name, std::string_view caption)
 
 TSpinBox* NewSpin(QWidget* parent, const char* name, int width, Spin spin) {
   const SpinRange& r = RangeOf(spin);
-  auto* s = new TSpinBox(r.value, r.min, r.max, r.increment, parent);
+  // A selector's view follows the keys; a run parameter waits until the user commits it.
+  const auto typing = spin == Spin::SID || spin == Spin::Sch ? TSpinBox::Typing::Live
+                                                             : TSpinBox::Typing::Commit;
+  auto* s = new TSpinBox(r.value, r.min, r.max, r.increment, typing, parent);
   s->setObjectName(name);
   s->setFixedWidth(width);
   return s;
@@ -113,6 +121,7 @@ TForm1::TForm1(QWidget* parent, Clock now)
   StatusBar->setSizeGripEnabled(false);
   BuildMenus();
   QSortIter->setObjectName("QSortIter");
+  QSortIter->setReadOnly(true);
   QSortIter->setFixedWidth(
       std::max(57, QSortIter->fontMetrics().horizontalAdvance("00000000") + 12));
   Arrange();
@@ -217,25 +226,58 @@ void TForm1::ShowStatus(const QString& line) {
   StatusBar->showMessage(line);
 }
 
+void TForm1::CommitBoxes() {
+  for (TSpinBox* s : spins_) s->Commit();
+}
+
 template <class F>
 void TForm1::Step(std::string_view name, F&& handler) {
+  CommitBoxes();
   QElapsedTimer clock;
   clock.start();
   Handle(std::forward<F>(handler));
-  ShowStatus(Text(name) + QString(": %1 msec.").arg(clock.elapsed()));
+  QString line = Text(name) + QString(": %1 msec.").arg(clock.elapsed());
+  if (SortedSchMemo->property("stale").toBool()) line += " · " + Text(kStaleList);
+  ShowStatus(line);
 }
 
 template <class F>
 void TForm1::Handle(F&& handler) {
   ++depth_;
   handler();
+  if (depth_ == 1) Refill();
   if (--depth_ == 0) {
     Flush();
+    MarkStale();
     emit StateChanged();
   }
 }
 
+// A view shows its selector's record of the tables as they are now: built again after a step
+// changed them, and the school view also after the link box emptied it for an unplaced student.
+void TForm1::Refill() {
+  const core::Engine& e = control_.Engine();
+  if (e.Tables().TotStud == 0) return;
+  if (studentAt_ != e.Version()) control_.SIDspinChange();
+  const auto school = static_cast<int>(Pane::School);
+  if (schoolAt_ != e.Version() || (pending_[school].isEmpty() && panes_[school]->document()->isEmpty()))
+    control_.SchSpinChange();
+}
+
+// The sorted list is appended to by every placement; until the next one it is the last
+// population's, and says so.
+void TForm1::MarkStale() {
+  const bool stale = !control_.Engine().Placed() && !SortedSchMemo->document()->isEmpty();
+  if (stale == SortedSchMemo->property("stale").toBool()) return;
+  SortedSchMemo->setProperty("stale", stale);
+  QPalette p;
+  if (stale) p.setColor(QPalette::Text, p.color(QPalette::Disabled, QPalette::Text));
+  SortedSchMemo->setPalette(p);
+  SortedSchMemo->setToolTip(stale ? Text(kStaleList) : QString());
+}
+
 std::string TForm1::Handled(const std::function<std::string()>& handler) {
+  CommitBoxes();
   std::string result;
   Handle([&] { result = handler(); });
   return result;
@@ -281,6 +323,8 @@ void TForm1::Append(Pane pane, std::string_view line) {
 }
 
 void TForm1::Clear(Pane pane) {
+  if (pane == Pane::Student) studentAt_ = control_.Engine().Version();
+  if (pane == Pane::School) schoolAt_ = control_.Engine().Version();
   pending_[static_cast<int>(pane)].clear();
   panes_[static_cast<int>(pane)]->clear();
 }

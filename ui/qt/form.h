@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "ui/control.h"
@@ -33,6 +34,9 @@ class TForm1 final : public QWidget, public Controls {
   void ShowStatus(const QString& line);
   // Runs a handler that reports a fault as its result, as the window runs its own handlers.
   std::string Handled(const std::function<std::string()>& handler);
+  // What the user typed into the number boxes becomes their values, as before every step: a
+  // step runs with the values the boxes show.
+  void CommitBoxes();
 
   int32_t Value(Spin spin) const override;
   void SetValue(Spin spin, int32_t v) override;
@@ -69,6 +73,8 @@ class TForm1 final : public QWidget, public Controls {
   template <class F>
   void Step(std::string_view name, F&& handler);
   void Flush();
+  void Refill();
+  void MarkStale();
   void Arrange();
   void BuildMenus();
   QSize Outer() const;
@@ -107,6 +113,8 @@ class TForm1 final : public QWidget, public Controls {
   // Lines appended during a handler; they go into their panes once, when it returns.
   std::array<QStringList, kPanes> pending_;
   int depth_ = 0;
+  // The engine's version each view was last built for.
+  std::optional<uint64_t> studentAt_, schoolAt_;
   bool shown_ = false;
 
   RunControl control_;

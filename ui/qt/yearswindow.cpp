@@ -270,6 +270,7 @@ QAction* AddYearsAction(TForm1& form, QMenu* menu) {
         QInputDialog::getInt(&form, QStringLiteral("Πολλά έτη"), QStringLiteral("Αριθμός ετών:"),
                              kDefaultYears, 1, years::MaxYears, 1, &ok);
     if (!ok) return;
+    form.CommitBoxes();
     const years::Size size{form.Value(Spin::TotStud), form.Value(Spin::TotCh)};
     action->setEnabled(false);  // one run at a time
     QElapsedTimer clock;
