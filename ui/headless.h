@@ -11,7 +11,7 @@ namespace ui {
 
 // The window's controls without a window: boxes, states and panes held in memory, with the
 // run control over them. Tests drive it as a user would drive the window.
-class Headless final : public Controls {
+class Headless : public Controls {
  public:
   explicit Headless(Clock now = SteadyDays);
 

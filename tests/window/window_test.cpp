@@ -225,8 +225,6 @@ class WindowTest : public QObject {
   // Backspace edits the number like any other key; leaving the box commits it.
   void BackspaceAndLeave() {
     TForm1 f;
-    f.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f));
     TSpinBox* students = SpinOf(f, "TotStudSpin");
     Type(students, "5000");
     QTest::keyClick(students, Qt::Key_Return);
@@ -235,8 +233,8 @@ class WindowTest : public QObject {
     QCOMPARE(Text(students), "500");
     QTest::keyClicks(students, "1");
     QCOMPARE(Text(students), "5001");
-    students->setFocus();
-    Find<QWidget>(f, "InitBtn")->setFocus();
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(students, &out);
     QCOMPARE(Text(students), "5001");
     QCOMPARE(students->Value(), 5001);
   }

@@ -64,8 +64,8 @@ QCheckBox* NewCheck(QWidget* parent, const char* name, std::string_view caption)
 TSpinBox* NewSpin(QWidget* parent, const char* name, int width, Spin spin) {
   const SpinRange& r = RangeOf(spin);
   // A selector's view follows the keys; a run parameter waits until the user commits it.
-  const auto typing = spin == Spin::SID || spin == Spin::Sch ? TSpinBox::Typing::Live
-                                                             : TSpinBox::Typing::Commit;
+  const auto typing =
+      spin == Spin::SID || spin == Spin::Sch ? TSpinBox::Typing::Live : TSpinBox::Typing::Commit;
   auto* s = new TSpinBox(r.value, r.min, r.max, r.increment, typing, parent);
   s->setObjectName(name);
   s->setFixedWidth(width);
@@ -260,7 +260,8 @@ void TForm1::Refill() {
   if (e.Tables().TotStud == 0) return;
   if (studentAt_ != e.Version()) control_.SIDspinChange();
   const auto school = static_cast<int>(Pane::School);
-  if (schoolAt_ != e.Version() || (pending_[school].isEmpty() && panes_[school]->document()->isEmpty()))
+  if (schoolAt_ != e.Version() ||
+      (pending_[school].isEmpty() && panes_[school]->document()->isEmpty()))
     control_.SchSpinChange();
 }
 

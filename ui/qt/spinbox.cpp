@@ -31,7 +31,7 @@ void TSpinBox::Take(const std::string& text) {
   const QString shown = QString::fromStdString(text);
   if (lineEdit()->text() != shown) lineEdit()->setText(shown);
   if (!model_.SetText(text)) return;
-  update();  // the arrows' enabled look follows the value
+  update();        // the arrows' enabled look follows the value
   emit Changed();  // the handler may set the box again from inside, nested
 }
 
@@ -44,6 +44,7 @@ void TSpinBox::Edited(const QString& text) {
   int32_t v = 0;
   const text::Whole read = text::ReadWhole(typed, v);
   Mark(read == text::Whole::NotNumber);
+  update();  // the arrows' enabled look follows the text
   if (typing_ == Typing::Live && read == text::Whole::Number && model_.Limit(v) == v &&
       model_.SetText(typed)) {
     update();
@@ -69,11 +70,14 @@ void TSpinBox::stepBy(int steps) {
   Take(next.Text());
 }
 
+// The arrows step from what the box shows.
 QAbstractSpinBox::StepEnabled TSpinBox::stepEnabled() const {
   if (model_.Min() == model_.Max()) return StepUpEnabled | StepDownEnabled;
+  SpinModel shown = model_;
+  shown.SetText(model_.Committed(lineEdit()->text().toStdString()));
   StepEnabled on = StepNone;
-  if (Value() < model_.Max()) on |= StepUpEnabled;
-  if (Value() > model_.Min()) on |= StepDownEnabled;
+  if (shown.Value() < model_.Max()) on |= StepUpEnabled;
+  if (shown.Value() > model_.Min()) on |= StepDownEnabled;
   return on;
 }
 
