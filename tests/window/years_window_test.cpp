@@ -110,15 +110,15 @@ class YearsWindowTest : public QObject {
     QTimer closer;
     connect(&closer, &QTimer::timeout, [&] {
       if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        warned << box->text();
+        warned << box->text() << box->informativeText() << box->detailedText();
         box->close();
       }
     });
     closer.start(10);
     const years::Size none{0, 10};  // refused by the run, on its worker
     QCOMPARE(Await(new YearsRun(none, 3, 1500, &parent)), nullptr);
-    QCOMPARE(warned, QStringList({"Τα έτη δεν υπολογίστηκαν: years::Run: size or number of "
-                                  "years out of range"}));
+    QCOMPARE(warned, QStringList({"Τα έτη δεν υπολογίστηκαν.", "Σφάλμα του προγράμματος.",
+                                  "years::Run: size or number of years out of range"}));
     QVERIFY(parent.findChildren<YearsWindow*>().isEmpty());
 
     auto owner = std::make_unique<QWidget>();

@@ -69,7 +69,8 @@ void SaveAs(QChartView* view, const QString& stem, const QString& suffix,
             const SaveReport& report) {
   const QString filter = suffix.toUpper() + " (*." + suffix + ")";
   QString path = QFileDialog::getSaveFileName(view, QStringLiteral("Αποθήκευση διαγράμματος"),
-                                              stem + "." + suffix, filter);
+                                              stem + "." + suffix, filter, nullptr,
+                                              QFileDialog::DontUseNativeDialog);
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().isEmpty()) path += "." + suffix;
   const QString error = SaveChart(view, path);

@@ -1,7 +1,10 @@
 #include "ui/qt/qtext.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QLocale>
 #include <QStringList>
+#include <QTranslator>
 #include <QWidget>
 #include <new>
 
@@ -50,16 +53,20 @@ QString Fault(const std::exception_ptr& failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const core::TablesUnavailable& e) {
-    return QStringLiteral("cannot allocate the tables (%1 MiB): %2")
+    return QStringLiteral("δεν υπάρχει αρκετή μνήμη για τους πίνακες (%1 MiB): %2")
         .arg(e.Mib())
         .arg(QString::fromLocal8Bit(e.what()));
   } catch (const std::bad_alloc&) {
-    return QStringLiteral("memory exhausted");
-  } catch (const std::exception& e) {
-    return QString::fromLocal8Bit(e.what());
+    return QStringLiteral("η μνήμη εξαντλήθηκε");
   } catch (...) {
     return {};
   }
+}
+
+void SetLanguage() {
+  QLocale::setDefault(QLocale(QLocale::Greek, QLocale::Greece));
+  auto* qt = new QTranslator(QCoreApplication::instance());
+  if (qt->load(QStringLiteral(":/placesim/qt_el.qm"))) QCoreApplication::installTranslator(qt);
 }
 
 }  // namespace ui

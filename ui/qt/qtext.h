@@ -27,9 +27,13 @@ QFont Font(const char* family, int points, QFont::StyleHint hint);
 // Ctrl+W and Escape close an analysis window, as they close a document window elsewhere.
 void AddClose(QWidget* window);
 
-// What a failure that reached the window means, worded as the command line words it: the
-// tables' size and the system's reason, "memory exhausted", or the exception's own text; empty
-// for what is no standard exception.
+// What a failure that reached the window means, in Greek: the tables' size and the system's
+// reason, or memory exhausted; empty for any other, which is the program's fault and has no
+// words for its user.
 QString Fault(const std::exception_ptr& failure);
+
+// Qt's own texts in Greek, and Greek dates and sizes in its dialogs, whatever the system's
+// language: the program is Greek throughout.
+void SetLanguage();
 
 }  // namespace ui

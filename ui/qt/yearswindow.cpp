@@ -9,7 +9,6 @@
 #include <QChart>
 #include <QChartView>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -25,6 +24,7 @@
 
 #include "core/engine.h"
 #include "ui/qt/chartfile.h"
+#include "ui/qt/folderdialog.h"
 #include "ui/qt/form.h"
 #include "ui/qt/qtext.h"
 #include "years/export.h"
@@ -179,7 +179,8 @@ void YearsWindow::ShowSchool(int k) {
 }
 
 void YearsWindow::ExportCsv() {
-  const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Εξαγωγή CSV"));
+  const QString dir = FolderDialog::Ask(this, QStringLiteral("Εξαγωγή CSV"), QString(),
+                                        FolderDialog::Purpose::Write);
   if (dir.isEmpty()) return;
   const std::string error = years::Export(results_, dir.toStdString());
   if (!error.empty()) {
@@ -250,10 +251,20 @@ void YearsRun::Finished() {
       shown->show();
     }
   } catch (...) {
-    const QString why = Fault(std::current_exception());
-    QMessageBox::warning(owner, QStringLiteral("Πολλά έτη"),
-                         why.isEmpty() ? QStringLiteral("Τα έτη δεν υπολογίστηκαν.")
-                                       : QStringLiteral("Τα έτη δεν υπολογίστηκαν: ") + why);
+    // The user reads what it means; a fault of the program keeps its own words for a report.
+    const std::exception_ptr failure = std::current_exception();
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Πολλά έτη"),
+                    QStringLiteral("Τα έτη δεν υπολογίστηκαν."), QMessageBox::Ok, owner);
+    box.setObjectName("YearsFailedBox");
+    const QString why = Fault(failure);
+    box.setInformativeText(why.isEmpty() ? QStringLiteral("Σφάλμα του προγράμματος.") : why);
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      if (why.isEmpty()) box.setDetailedText(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+    }
+    box.exec();
   }
   emit Done(shown);
   deleteLater();
