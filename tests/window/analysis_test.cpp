@@ -6,6 +6,7 @@
 #include <QChartView>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLineSeries>
 #include <QMenu>
@@ -162,7 +163,9 @@ class AnalysisTest : public QObject {
     QVERIFY(explanation->isVisible() && audited->isVisible());
     QVERIFY(explanation->isReadOnly());
     QVERIFY(explanation->textInteractionFlags() & Qt::TextSelectableByKeyboard);
-    QVERIFY(QFontInfo(explanation->font()).fixedPitch());
+    const QFontMetrics m(explanation->font());
+    for (QChar c : QString("ΣΧΟΛΗάςώ0 =#[.:-"))
+      QCOMPARE(m.horizontalAdvance(c), m.horizontalAdvance(u'0'));
     QCOMPARE(audited->toPlainText(), CliPane(Small({"audit"}), "audit"));
     QCOMPARE(explanation->toPlainText(), CliPane(Small({"explain=1"}), "explain"));
     for (int s : {3753, 5000, 17}) {

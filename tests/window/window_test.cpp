@@ -123,17 +123,18 @@ class WindowTest : public QObject {
       QVERIFY(Find<QWidget>(f, pane)->width() > logSize.width() / 2);
     QCOMPARE(init->size(), initSize);
 
-    const QStringList order = {"ReportSpace", "InitBtn",    "SortBtn",      "TotStudSpin",
-                               "QSortIter",   "DoRefresh",  "ExecBtn",      "SchRecMemo",
-                               "StudRecMemo", "SIDspin",    "SchSpin",      "AutoRunBtn",
-                               "TotChSpin",   "LinkChkBox", "SortedSchMemo"};
+    // The tab order follows the layout: the top row, the left column, the right column.
+    const QStringList order = {"InitBtn",     "SortBtn",   "ExecBtn",     "AutoRunBtn",
+                               "QSortIter",   "DoRefresh", "ReportSpace", "SortedSchMemo",
+                               "TotStudSpin", "TotChSpin", "SIDspin",     "LinkChkBox",
+                               "StudRecMemo", "SchSpin",   "SchRecMemo"};
     QStringList chain;
-    QWidget* w = log;
+    QWidget* w = init;
     do {
       if (order.contains(w->objectName()) && !chain.contains(w->objectName()))
         chain.append(w->objectName());
       w = w->nextInFocusChain();
-    } while (w != log);
+    } while (w != init);
     QCOMPARE(chain, order);
   }
 

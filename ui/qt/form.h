@@ -15,6 +15,7 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QStatusBar;
 
@@ -65,6 +66,7 @@ class TForm1 final : public QWidget, public Controls {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   template <class F>
@@ -75,7 +77,11 @@ class TForm1 final : public QWidget, public Controls {
   void Flush();
   void Refill();
   void MarkStale();
+  int Stage() const;
+  static QString StageText(int stage);
+  void ShowStage();
   void Arrange();
+  void FitWidths();
   void BuildMenus();
   QSize Outer() const;
 
@@ -98,6 +104,7 @@ class TForm1 final : public QWidget, public Controls {
   QLabel* Label4;
   QLabel* Label2;
   QLabel* Label3;
+  QProgressBar* ProgressBar;
   QMenuBar* MenuBar;
   QStatusBar* StatusBar;
   QMenu* FileMenu = nullptr;
@@ -113,6 +120,7 @@ class TForm1 final : public QWidget, public Controls {
   // Lines appended during a handler; they go into their panes once, when it returns.
   std::array<QStringList, kPanes> pending_;
   int depth_ = 0;
+  bool initialising_ = false;
   // The engine's version each view was last built for.
   std::optional<uint64_t> studentAt_, schoolAt_;
   bool shown_ = false;

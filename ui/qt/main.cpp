@@ -7,6 +7,7 @@
 #include "ui/qt/qtext.h"
 
 int main(int argc, char** argv) {
+  ui::DropBadScaleFactor();
   QApplication app(argc, argv);
   ui::SetIdentity();
   ui::SetLanguage();

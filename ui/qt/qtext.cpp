@@ -2,10 +2,15 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLocale>
+#include <QScreen>
 #include <QStringList>
 #include <QTranslator>
 #include <QWidget>
+#include <QWindow>
+#include <algorithm>
 #include <new>
 
 #include "core/tables.h"
@@ -34,11 +39,53 @@ int32_t SelectedStudent(TForm1& form) {
   return s >= 1 && s <= form.Control().Engine().Tables().TotStud ? s : 0;
 }
 
+bool Monospaced(const QFont& font) {
+  const QFontMetrics m(font);
+  const int width = m.horizontalAdvance(u'0');
+  for (const QChar c : QStringLiteral("ΣΧΟΛΗάςώΒ=#[.:-Wi "))
+    if (!m.inFont(c) || m.horizontalAdvance(c) != width) return false;
+  return true;
+}
+
 QFont Font(const char* family, int points, QFont::StyleHint hint) {
   QFont f(family, points);
   f.setStyleHint(hint);
-  f.setFixedPitch(hint == QFont::Monospace);
-  return f;
+  if (hint != QFont::Monospace) return f;
+  f.setFixedPitch(true);
+  if (Monospaced(f)) return f;
+  // The family may resolve to a font that lacks Greek or whose widths differ; the columns of the
+  // reports need one that is monospaced in both.
+  QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  fixed.setPointSize(points);
+  return Monospaced(fixed) ? fixed : f;
+}
+
+void FitOnScreen(QWidget* window, const QWidget* near) {
+  const QScreen* screen = (near ? near : window)->screen();
+  if (!screen) return;
+  const QRect room = screen->availableGeometry();
+  // The frame as the window system has it once shown; before that, room for a usual one.
+  QMargins frame(4, 28, 4, 4);
+  if (const QWindow* handle = window->windowHandle(); handle && handle->isVisible()) {
+    const QMargins m = handle->frameMargins();
+    if (m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0 &&
+        m.left() + m.right() < room.width() / 2 && m.top() + m.bottom() < room.height() / 2)
+      frame = m;
+  }
+  const QSize most = room.size().shrunkBy(frame);
+  window->resize(
+      window->size().boundedTo(most).expandedTo(window->minimumSizeHint().boundedTo(most)));
+  QPoint at = window->pos();
+  if (near && near != window)
+    at = near->geometry().center() - QPoint(window->width() / 2, window->height() / 2);
+  const QRect outer(at - QPoint(frame.left(), frame.top()), window->size().grownBy(frame));
+  at.setX(std::clamp(outer.left(), room.left(),
+                     std::max(room.left(), room.right() + 1 - outer.width())) +
+          frame.left());
+  at.setY(std::clamp(outer.top(), room.top(),
+                     std::max(room.top(), room.bottom() + 1 - outer.height())) +
+          frame.top());
+  window->move(at);
 }
 
 void AddClose(QWidget* window) {
@@ -61,6 +108,13 @@ QString Fault(const std::exception_ptr& failure) {
   } catch (...) {
     return {};
   }
+}
+
+void DropBadScaleFactor() {
+  if (!qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) return;
+  bool ok = false;
+  const double f = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
+  if (!ok || !(f >= 0.1 && f <= 16)) qunsetenv("QT_SCALE_FACTOR");
 }
 
 void SetLanguage() {

@@ -22,7 +22,14 @@ QString Join(const std::vector<std::string>& cp1253);
 QString SchoolNo(int32_t school);
 // The student the form selects when its tables hold him, else 0.
 int32_t SelectedStudent(TForm1& form);
+// The family at that size; for Monospace, one whose Greek, digits and signs all have one width,
+// the system's fixed font when the family's is not.
 QFont Font(const char* family, int points, QFont::StyleHint hint);
+bool Monospaced(const QFont& font);
+
+// Keeps a window on the screen of near (its parent, or itself): no larger than the screen leaves
+// room for, frame included, and wholly on it; centred on near when near is another window.
+void FitOnScreen(QWidget* window, const QWidget* near);
 
 // Ctrl+W and Escape close an analysis window, as they close a document window elsewhere.
 void AddClose(QWidget* window);
@@ -31,6 +38,11 @@ void AddClose(QWidget* window);
 // reason, or memory exhausted; empty for any other, which is the program's fault and has no
 // words for its user.
 QString Fault(const std::exception_ptr& failure);
+
+// Qt divides by the scale factor the environment gives it; one that is no positive number of
+// reasonable size (0, nan, inf) breaks every window, so the program goes without it. Before the
+// application object.
+void DropBadScaleFactor();
 
 // Qt's own texts in Greek, and Greek dates and sizes in its dialogs, whatever the system's
 // language: the program is Greek throughout.

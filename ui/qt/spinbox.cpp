@@ -3,6 +3,9 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
+#include <algorithm>
 
 #include "text/whole.h"
 
@@ -23,6 +26,7 @@ void TSpinBox::SetValue(int32_t v) {
 void TSpinBox::SetMaximum(int32_t max) {
   model_.SetMaximum(max);
   setToolTip(QStringLiteral("%1 έως %2").arg(model_.Min()).arg(max));
+  updateGeometry();
   update();  // the arrows' enabled look follows the range
 }
 
@@ -68,6 +72,17 @@ void TSpinBox::stepBy(int steps) {
   next.SetText(model_.Committed(lineEdit()->text().toStdString()));
   next.Step(steps);
   Take(next.Text());
+}
+
+QSize TSpinBox::sizeHint() const {
+  ensurePolished();
+  const QFontMetrics m = fontMetrics();
+  const int digits = std::max(m.horizontalAdvance(QString::number(model_.Min())),
+                              m.horizontalAdvance(QString::number(model_.Max())));
+  QStyleOptionSpinBox opt;
+  initStyleOption(&opt);
+  const QSize text(digits + m.horizontalAdvance(u'0') / 2 + 2, lineEdit()->sizeHint().height());
+  return style()->sizeFromContents(QStyle::CT_SpinBox, &opt, text, this);
 }
 
 // The arrows step from what the box shows.

@@ -32,6 +32,9 @@ class TSpinBox : public QAbstractSpinBox {
   bool Invalid() const { return invalid_; }
 
   void stepBy(int steps) override;
+  // Room for the widest number of the range, as QSpinBox makes it.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
 
  signals:
   void Changed();
