@@ -15,6 +15,7 @@
 
 #include "find.h"
 #include "ui/qt/form.h"
+#include "ui/qt/qtext.h"
 #include "ui/qt/spinbox.h"
 
 using ui::TForm1;
@@ -475,7 +476,7 @@ class WindowTest : public QObject {
     QCOMPARE(actual.size(), expected.size());
   }
 
-  // The window after an automatic run with the defaults; the picture is kept as an artifact.
+  // The window after an automatic run with the defaults, kept in PLACESIM_SCREENSHOT when set.
   void Screenshot() {
     TForm1 f;
     f.show();
@@ -483,8 +484,8 @@ class WindowTest : public QObject {
     Click(f, "AutoRunBtn");
     QCOMPARE(Lines(f, "SortedSchMemo").size(), 300);
     const QImage shot = f.grab().toImage();
-    const QString path = qEnvironmentVariable("PLACESIM_SCREENSHOT", "window.png");
-    QVERIFY2(shot.save(path), qPrintable(path));
+    if (const QString path = qEnvironmentVariable("PLACESIM_SCREENSHOT"); !path.isEmpty())
+      QVERIFY2(shot.save(path), qPrintable(path));
 
     const QRect log = Find<QWidget>(f, "ReportSpace")->geometry().adjusted(4, 4, -20, -20);
     int dark = 0;
@@ -496,5 +497,28 @@ class WindowTest : public QObject {
   }
 };
 
-QTEST_MAIN(WindowTest)
+// A scale factor that is no positive number is dropped before Qt reads it.
+void BadScaleFactor() {
+  const std::pair<const char*, bool> cases[] = {{"0", false},   {"nan", false}, {"-1", false},
+                                                {"inf", false}, {"x", false},   {"1.5", true},
+                                                {"2", true}};
+  for (auto [factor, kept] : cases) {
+    qputenv("QT_SCALE_FACTOR", factor);
+    ui::DropBadScaleFactor();
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR") != kept) qFatal("QT_SCALE_FACTOR=%s", factor);
+  }
+  qunsetenv("QT_SCALE_FACTOR");
+}
+
+// The program's own start: the scale factor the environment gives is checked first (the test
+// window_tests_bad_scale runs with QT_SCALE_FACTOR=0).
+int main(int argc, char** argv) {
+  const QByteArray given = qgetenv("QT_SCALE_FACTOR");
+  BadScaleFactor();
+  if (!given.isNull()) qputenv("QT_SCALE_FACTOR", given);
+  ui::DropBadScaleFactor();
+  QApplication app(argc, argv);
+  WindowTest test;
+  return QTest::qExec(&test, argc, argv);
+}
 #include "window_test.moc"

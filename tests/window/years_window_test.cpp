@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -54,12 +55,47 @@ void CheckCharts(const YearsWindow& w, const years::Results& expected, uint16_t 
   }
 }
 
+// The room a window has on a laptop's screen of 1366x768: all of it, or 911x512 of the window's
+// pixels at 1.5 times the scale; a larger font (QT_FONT_DPI=144) is tried at the full size.
+QSize Room() {
+  return QGuiApplication::primaryScreen()->logicalDotsPerInchY() > 120 ? QSize(1366, 768)
+                                                                       : QSize(911, 512);
+}
+
+// Empty when the window can be made small enough for the room, frame included, and opened on the
+// screen.
+QString Fits(const QWidget* w) {
+  const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize()) + QSize(8, 32);
+  const QSize room = Room();
+  QString why;
+  if (least.width() > room.width() || least.height() > room.height())
+    why += QString(" %1 needs %2x%3;").arg(w->objectName()).arg(least.width()).arg(least.height());
+  if (!QGuiApplication::primaryScreen()->availableGeometry().contains(w->frameGeometry()))
+    why += QString(" %1 opens at %2,%3 %4x%5, beyond the screen;")
+               .arg(w->objectName())
+               .arg(w->frameGeometry().x())
+               .arg(w->frameGeometry().y())
+               .arg(w->frameGeometry().width())
+               .arg(w->frameGeometry().height());
+  return why;
+}
+
 }  // namespace
 
 class YearsWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void WindowsFitTheScreen() {
+    QWidget parent;
+    YearsWindow w(*years::Run(kSmall, 3), 1500, &parent);
+    w.setObjectName("YearsWindow");
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QString why = Fits(&w);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+  }
+
   void RunShowsChartsOfTheSummary() {
     QWidget parent;
     auto* run = new YearsRun(kSmall, 3, 1400, &parent);

@@ -65,6 +65,7 @@ Analysis::Analysis(TForm1& form, QMenu* analysis, QMenu* help)
 }
 
 void Analysis::Open(QWidget* window) {
+  if (!window->isVisible()) FitOnScreen(window, &form_);
   window->show();
   window->raise();
   window->activateWindow();

@@ -99,6 +99,7 @@ ChartsWindow::ChartsWindow(QWidget* parent, SaveReport report)
     auto* view = new QChartView(chart);
     view->setObjectName(QString("ChartView") + stem);
     view->setRenderHint(QPainter::Antialiasing);
+    view->setMinimumSize(520, 300);  // below that the axes' labels no longer fit
     auto* page = new QWidget;
     auto* box = new QVBoxLayout(page);
     box->addWidget(view, 1);

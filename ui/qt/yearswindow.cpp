@@ -17,6 +17,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -35,13 +36,23 @@ namespace {
 constexpr int kDefaultYears = 100;
 constexpr uint16_t kMiddleScore = 1500;
 
-QChartView* NewView(QChart* chart, int height) {
+QChartView* NewView(QChart* chart) {
   chart->legend()->hide();
   chart->setMargins(QMargins(4, 4, 4, 4));
   auto* view = new QChartView(chart);
   view->setRenderHint(QPainter::Antialiasing);
-  view->setMinimumHeight(height);
+  view->setMinimumSize(480, 150);
   return view;
+}
+
+// A chart with its save buttons under it, as one pane of the splitter.
+QWidget* WithButtons(QChartView* view, const QString& stem, const SaveReport& report) {
+  auto* pane = new QWidget;
+  auto* box = new QVBoxLayout(pane);
+  box->setContentsMargins(0, 0, 0, 0);
+  box->addWidget(view, 1);
+  box->addWidget(AddSaveActions(view, stem, report));
+  return pane;
 }
 
 // Three hundred numbers do not fit under the columns; pointing at one names it below the charts.
@@ -76,6 +87,7 @@ YearsWindow::YearsWindow(years::Results results, uint16_t score, QWidget* parent
       status_(new QLabel(QStringLiteral("Δείξτε μια στήλη για τα στοιχεία της σχολής."))) {
   setObjectName("YearsWindow");
   status_->setObjectName("YearsStatus");
+  status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // a long line is cut
   setAttribute(Qt::WA_DeleteOnClose);
   AddClose(this);
   setWindowTitle(QStringLiteral("Πολλά έτη: ") + Text(years::PopulationText(results_)));
@@ -119,8 +131,8 @@ YearsWindow::YearsWindow(years::Results results, uint16_t score, QWidget* parent
   chanceSeries->attachAxis(chanceSchools);
   chanceSeries->attachAxis(percent);
 
-  QChartView* baseView = NewView(baseChart, 420);
-  QChartView* chanceView = NewView(chanceChart_, 320);
+  QChartView* baseView = NewView(baseChart);
+  QChartView* chanceView = NewView(chanceChart_);
   baseView->setObjectName("BasesView");
   chanceView->setObjectName("ChanceView");
   auto report = [this](const QString& line) { status_->setText(line); };
@@ -143,16 +155,22 @@ YearsWindow::YearsWindow(years::Results results, uint16_t score, QWidget* parent
   top->addWidget(exportCsv);
   auto* outer = new QVBoxLayout(this);
   outer->addLayout(top);
-  outer->addWidget(baseView, 4);
-  outer->addWidget(AddSaveActions(baseView, QStringLiteral("bases"), report));
-  outer->addWidget(chanceView, 3);
-  outer->addWidget(AddSaveActions(chanceView, QStringLiteral("chance"), report));
+  // The user shares the height between the charts; a short screen gets both, smaller.
+  auto* charts = new QSplitter(Qt::Vertical);
+  charts->setObjectName("YearsSplitter");
+  charts->setChildrenCollapsible(false);
+  charts->addWidget(WithButtons(baseView, QStringLiteral("bases"), report));
+  charts->addWidget(WithButtons(chanceView, QStringLiteral("chance"), report));
+  charts->setStretchFactor(0, 4);
+  charts->setStretchFactor(1, 3);
+  outer->addWidget(charts, 1);
   outer->addWidget(status_);
 
   connect(score_, &QSpinBox::valueChanged, this, &YearsWindow::ShowChance);
   connect(exportCsv, &QPushButton::clicked, this, &YearsWindow::ExportCsv);
   ShowChance(score);
   resize(1200, 860);
+  FitOnScreen(this, parent);
 }
 
 void YearsWindow::ShowChance(int score) {
