@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QImage>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QMenu>
 #include <QMenuBar>
@@ -17,6 +19,7 @@
 #include <QStackedBarSeries>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
@@ -27,6 +30,7 @@
 #include "ui/qt/chartfile.h"
 #include "ui/qt/charts.h"
 #include "ui/qt/form.h"
+#include "ui/qt/schooltable.h"
 
 namespace {
 
@@ -162,12 +166,59 @@ class AnalysisTest : public QObject {
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     PlaceSmall(f);
-    for (const char* name : {"ExplainAction", "AuditAction", "ChartsAction"})
+    for (const char* name : {"ExplainAction", "AuditAction", "ChartsAction", "SchoolTableAction"})
       Find<QAction>(f, name)->trigger();
     QString why = Fits(&f);
-    for (const char* name : {"ExplainWindow", "AuditWindow", "ChartsWindow"})
+    for (const char* name : {"ExplainWindow", "AuditWindow", "ChartsWindow", "SchoolTable"})
       why += Fits(Find<QWidget>(f, name));
     QVERIFY2(why.isEmpty(), qPrintable(why));
+  }
+
+  // The table of schools holds the engine's figures, sorts and filters, selects the school or the
+  // student clicked, follows the school selector, and exports the rows shown.
+  void SchoolTable() {
+    ui::TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QVERIFY(!Find<QAction>(f, "SchoolTableAction")->isEnabled());
+    PlaceSmall(f);
+    Find<QAction>(f, "SchoolTableAction")->trigger();
+    auto* table = Find<ui::SchoolTable>(f, "SchoolTable");
+    QTableView* view = table->View();
+    QAbstractItemModel* rows = view->model();
+    QCOMPARE(rows->rowCount(), 300);
+    const core::Engine& e = f.Control().Engine();
+    view->sortByColumn(4, Qt::DescendingOrder);
+    QCOMPARE(rows->index(0, 4).data().toInt(), e.School(e.SchoolsByBase()[0]).base);
+
+    table->Filter()->setText("No.0017");
+    QCOMPARE(rows->rowCount(), 1);
+    const core::SchoolFigures s17 = e.School(17);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(rows->index(0, 1)).center());
+    QCOMPARE(f.Value(ui::Spin::Sch), 17);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(rows->index(0, ui::SchoolModel::kLast)).center());
+    QCOMPARE(f.Value(ui::Spin::SID), s17.last);
+    const QStringList csv = QString::fromStdString(table->Csv()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(csv.size(), 2);
+    QCOMPARE(csv[0], "Σχολή,Όνομα,Θέσεις,Εισακτέοι,Βάση,Κορυφή,Τελευταίος,Σειρά");
+    QVERIFY2(csv[1].startsWith(QString("17,ΣΧΟΛΗ No.0017,%1,%2,%3,%4,%5,")
+                                   .arg(s17.seats)
+                                   .arg(s17.admitted)
+                                   .arg(s17.base)
+                                   .arg(s17.top)
+                                   .arg(s17.last)),
+             qPrintable(csv[1]));
+
+    table->Filter()->clear();
+    f.SetValue(ui::Spin::Sch, 42);
+    QCOMPARE(view->selectionModel()->selectedRows().value(0).data().toInt(), 42);
+
+    QCOMPARE(rows->columnCount(), 8);
+    table->SetYears(years::Summarise(*years::Run({5000, 10}, 2)));
+    QCOMPARE(rows->columnCount(), 13);
+    QCOMPARE(rows->headerData(10, Qt::Horizontal).toString(), "Έτη: διάμεση");
   }
 
   void Identity() {

@@ -6,10 +6,13 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QStyleOptionSpinBox>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <map>
 #include <memory>
 
@@ -452,6 +455,43 @@ class WindowTest : public QObject {
     Click(f, "ExecBtn");
     QVERIFY(!sorted->property("stale").toBool());
     QCOMPARE(sorted->palette().color(QPalette::Text), normal);
+  }
+
+  // A click on a line of the sorted list selects its school, one on a school's line in the log
+  // too; a click that selects text selects nothing.
+  void ClickSelectsTheSchool() {
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    Type(SpinOf(f, "TotStudSpin"), "5");
+    Type(SpinOf(f, "TotChSpin"), "1");
+    Click(f, "InitBtn");
+    Click(f, "SortBtn");
+    Click(f, "ExecBtn");
+    const std::vector<uint16_t> ranked = f.Control().Engine().RankedSchools();
+    auto click = [](QPlainTextEdit* pane, int line) {
+      pane->verticalScrollBar()->setValue(line);
+      QTextCursor at(pane->document()->findBlockByNumber(line));
+      QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, pane->cursorRect(at).center());
+    };
+    click(Find<QPlainTextEdit>(f, "SortedSchMemo"), 4);
+    QCOMPARE(SpinOf(f, "SchSpin")->Value(), ranked[4]);
+    QCOMPARE(Lines(f, "SchRecMemo").value(0),
+             QString("ΟΝΟΜΑ ΣΧΟΛΗΣ:   ΣΧΟΛΗ No.%1").arg(ranked[4], 4, 10, QChar('0')));
+
+    auto* log = Find<QPlainTextEdit>(f, "ReportSpace");
+    int at = 0;
+    for (const QString& l : Lines(f, "ReportSpace")) {
+      if (l.startsWith("Σχολή 017: ")) break;
+      ++at;
+    }
+    click(log, at);
+    QCOMPARE(SpinOf(f, "SchSpin")->Value(), 17);
+
+    auto* sorted = Find<QPlainTextEdit>(f, "SortedSchMemo");
+    sorted->selectAll();  // as a drag over the lines leaves it when the button comes up
+    QTest::mouseRelease(sorted->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    QCOMPARE(SpinOf(f, "SchSpin")->Value(), 17);
   }
 
   // The same clicks as the command line's golden run give the same panes, line by line.

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -155,6 +156,7 @@ TForm1::TForm1(QWidget* parent, Clock now)
                       SIDspin,   LinkChkBox,  StudRecMemo,   SchSpin,     SchRecMemo};
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
+  LinkClicks();
   connect(InitBtn, &QPushButton::clicked, this, &TForm1::InitBtnClick);
   connect(SortBtn, &QPushButton::clicked, this, &TForm1::SortBtnClick);
   connect(ExecBtn, &QPushButton::clicked, this, &TForm1::ExecBtnClick);
@@ -216,8 +218,10 @@ void TForm1::BuildMenus() {
   quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));  // the platform's Quit may be none
   quit->setMenuRole(QAction::QuitRole);
   new FileActions(*this, FileMenu, quit);
-  new Analysis(*this, AnalysisMenu, HelpMenu);
-  AddYearsAction(*this, AnalysisMenu);
+  auto* analysis = new Analysis(*this, AnalysisMenu, HelpMenu);
+  AddYearsAction(*this, AnalysisMenu, [analysis](const years::Results& results) {
+    analysis->YearsRan(years::Summarise(results));
+  });
 }
 
 // Run buttons and progress along the top; log and sorted list on the left; parameters and
@@ -290,6 +294,35 @@ void TForm1::showEvent(QShowEvent* event) {
 
 void TForm1::ShowStatus(const QString& line) {
   StatusBar->showMessage(line);
+}
+
+// A click on a school's line in the log or in the sorted list selects that school. The list's
+// lines name the school by its place in the list, which holds for the last list only.
+void TForm1::LinkClicks() {
+  OnLineClicked(ReportSpace, [this](int, const QString& line) {
+    static const QRegularExpression school(QStringLiteral("^Σχολή (\\d+):"));
+    if (const auto m = school.match(line); m.hasMatch()) SelectSchool(m.captured(1).toInt());
+  });
+  OnLineClicked(SortedSchMemo, [this](int at, const QString& line) {
+    static const QRegularExpression rank(QStringLiteral("^(\\d+): "));
+    const core::Engine& e = control_.Engine();
+    const auto m = rank.match(line);
+    if (!m.hasMatch() || !e.Placed() || at < SortedSchMemo->blockCount() - e.Schools()) return;
+    const std::vector<uint16_t> ranked = e.RankedSchools();
+    const int k = m.captured(1).toInt();
+    if (k >= 1 && k <= static_cast<int>(ranked.size()))
+      SelectSchool(ranked[static_cast<size_t>(k - 1)]);
+  });
+}
+
+void TForm1::SelectSchool(int32_t school) {
+  if (SchSpin->isEnabled() && school >= 1 && school <= control_.Engine().Schools())
+    SchSpin->SetValue(school);
+}
+
+void TForm1::SelectStudent(int32_t student) {
+  if (SIDspin->isEnabled() && student >= 1 && student <= control_.Engine().Tables().TotStud)
+    SIDspin->SetValue(student);
 }
 
 void TForm1::CommitBoxes() {

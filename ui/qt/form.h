@@ -38,6 +38,10 @@ class TForm1 final : public QWidget, public Controls {
   // What the user typed into the number boxes becomes their values, as before every step: a
   // step runs with the values the boxes show.
   void CommitBoxes();
+  // A school or a student clicked in a pane, a chart or a table: the selector takes it, and
+  // its view shows it, once the population holds it.
+  void SelectSchool(int32_t school);
+  void SelectStudent(int32_t student);
 
   int32_t Value(Spin spin) const override;
   void SetValue(Spin spin, int32_t v) override;
@@ -82,6 +86,7 @@ class TForm1 final : public QWidget, public Controls {
   void ShowStage();
   void Arrange();
   void FitWidths();
+  void LinkClicks();
   void BuildMenus();
   QSize Outer() const;
 

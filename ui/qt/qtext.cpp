@@ -5,8 +5,12 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLocale>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QStringList>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTranslator>
 #include <QWidget>
 #include <QWindow>
@@ -19,6 +23,28 @@
 #include "ui/qt/form.h"
 
 namespace ui {
+namespace {
+
+class LineClicks final : public QObject {
+ public:
+  LineClicks(QPlainTextEdit* pane, std::function<void(int, const QString&)> act)
+      : QObject(pane), pane_(pane), act_(std::move(act)) {}
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::MouseButtonRelease) return false;
+    const auto* click = static_cast<QMouseEvent*>(event);
+    if (click->button() != Qt::LeftButton || pane_->textCursor().hasSelection()) return false;
+    const QTextCursor at = pane_->cursorForPosition(click->position().toPoint());
+    act_(at.blockNumber(), at.block().text());
+    return false;
+  }
+
+ private:
+  QPlainTextEdit* pane_;
+  std::function<void(int, const QString&)> act_;
+};
+
+}  // namespace
 
 QString Text(std::string_view cp1253) {
   return QString::fromStdString(text::ToUtf8(cp1253));
@@ -86,6 +112,10 @@ void FitOnScreen(QWidget* window, const QWidget* near) {
                      std::max(room.top(), room.bottom() + 1 - outer.height())) +
           frame.top());
   window->move(at);
+}
+
+void OnLineClicked(QPlainTextEdit* pane, std::function<void(int, const QString&)> act) {
+  pane->viewport()->installEventFilter(new LineClicks(pane, std::move(act)));
 }
 
 void AddClose(QWidget* window) {

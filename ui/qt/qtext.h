@@ -4,10 +4,12 @@
 #include <QString>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class QPlainTextEdit;
 class QWidget;
 
 namespace ui {
@@ -30,6 +32,10 @@ bool Monospaced(const QFont& font);
 // Keeps a window on the screen of near (its parent, or itself): no larger than the screen leaves
 // room for, frame included, and wholly on it; centred on near when near is another window.
 void FitOnScreen(QWidget* window, const QWidget* near);
+
+// Calls act with the line that a plain click in the pane fell on (a click that selected nothing),
+// and the line's number from 0.
+void OnLineClicked(QPlainTextEdit* pane, std::function<void(int line, const QString& text)> act);
 
 // Ctrl+W and Escape close an analysis window, as they close a document window elsewhere.
 void AddClose(QWidget* window);

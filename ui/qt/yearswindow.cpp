@@ -288,12 +288,13 @@ void YearsRun::Finished() {
   deleteLater();
 }
 
-QAction* AddYearsAction(TForm1& form, QMenu* menu) {
+QAction* AddYearsAction(TForm1& form, QMenu* menu,
+                        std::function<void(const years::Results&)> done) {
   menu->addSeparator();
   QAction* action = menu->addAction(QStringLiteral("Πολλά έ&τη…"));
   action->setObjectName("YearsAction");
   action->setShortcut(Qt::Key_F6);
-  QObject::connect(action, &QAction::triggered, &form, [&form, action] {
+  QObject::connect(action, &QAction::triggered, &form, [&form, action, done] {
     bool ok = false;
     const int n =
         QInputDialog::getInt(&form, QStringLiteral("Πολλά έτη"), QStringLiteral("Αριθμός ετών:"),
@@ -305,11 +306,17 @@ QAction* AddYearsAction(TForm1& form, QMenu* menu) {
     QElapsedTimer clock;
     clock.start();
     auto* run = new YearsRun(size, n, SelectedScore(form), &form);
-    QObject::connect(run, &YearsRun::Done, action, [&form, action, n, clock](YearsWindow* shown) {
-      action->setEnabled(true);
-      if (shown)
-        form.ShowStatus(QStringLiteral("Πολλά έτη: %1 έτη, %2 msec.").arg(n).arg(clock.elapsed()));
-    });
+    QObject::connect(
+        run, &YearsRun::Done, action, [&form, action, n, clock, run, done](YearsWindow* shown) {
+          action->setEnabled(true);
+          if (shown) {
+            form.ShowStatus(
+                QStringLiteral("Πολλά έτη: %1 έτη, %2 msec.").arg(n).arg(clock.elapsed()));
+            if (done) done(shown->Results());
+          } else if (run->Cancelled()) {
+            form.ShowStatus(QStringLiteral("Πολλά έτη: η εκτέλεση ακυρώθηκε."));
+          }
+        });
   });
   return action;
 }

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <stop_token>
 #include <vector>
@@ -27,8 +28,9 @@ namespace ui {
 class TForm1;
 
 // "Πολλά έτη…" (F6) on menu: asks for the number of years, then runs them at the size the
-// form's number boxes hold.
-QAction* AddYearsAction(TForm1& form, QMenu* menu);
+// form's number boxes hold; done gets the figures of a run that ended uncancelled.
+QAction* AddYearsAction(TForm1& form, QMenu* menu,
+                        std::function<void(const years::Results&)> done = {});
 
 // A years run's figures as charts: every school's base as a box (minimum, 10th percentile,
 // median, 90th percentile, maximum), schools by median base; under it the chance of a typed
@@ -39,6 +41,7 @@ class YearsWindow final : public QWidget {
  public:
   YearsWindow(years::Results results, uint16_t score, QWidget* parent = nullptr);
 
+  const years::Results& Results() const { return results_; }
   QBoxPlotSeries* Bases() const { return bases_; }
   QBarSet* Chances() const { return chances_; }
   QSpinBox* ScoreBox() const { return score_; }
@@ -71,9 +74,10 @@ class YearsRun final : public QObject {
   ~YearsRun() override;  // stops the run and waits for it
 
   QProgressDialog* Dialog() const;
+  bool Cancelled() const { return cancelled_; }
 
  signals:
-  // The window shown, or nullptr when cancelled.
+  // The window shown, or nullptr when cancelled or failed.
   void Done(ui::YearsWindow* shown);
 
  private:
