@@ -15,6 +15,8 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScatterSeries>
 #include <QScreen>
 #include <QStackedBarSeries>
 #include <QStatusBar>
@@ -292,6 +294,12 @@ class AnalysisTest : public QObject {
         qobject_cast<QStackedBarSeries*>(w->View(ui::ChartsWindow::Scores)->chart()->series()[0]);
     QVERIFY(bases && tops && seats && scores);
     QCOMPARE(bases->count(), 0);
+    // Without a placement each chart says it has nothing to show, and saves nothing.
+    for (auto tab : {ui::ChartsWindow::Bases, ui::ChartsWindow::Seats, ui::ChartsWindow::Scores}) {
+      QVERIFY(w->View(tab)->chart()->title().startsWith("Δεν υπάρχει κατάταξη"));
+      for (const char* button : {"SavePNGButton", "SaveSVGButton"})
+        QVERIFY(!Find<QPushButton>(*w->Tabs()->widget(tab), button)->isEnabled());
+    }
 
     f.AutoRunBtnClick();  // 100000 students, enough for tie extras
     const core::Engine& e = f.Control().Engine();
@@ -304,17 +312,30 @@ class AnalysisTest : public QObject {
       QCOMPARE(bases->at(k), QPointF(k + 1, s.Base));
       QCOMPARE(tops->at(k), QPointF(k + 1, s.Top));
     }
-    // Seats split into filled and free, and the tie extras above them.
+    QVERIFY(Find<QPushButton>(*w->Tabs()->widget(0), "SavePNGButton")->isEnabled());
+    // Seats split into filled and free, from the most seats down, and a marker on every school
+    // whose tie extras went above its seats.
     const QList<QBarSet*> sets = seats->barSets();
-    const QList<qreal> filled = Values(sets[0]), free = Values(sets[1]), extras = Values(sets[2]);
+    const QList<qreal> filled = Values(sets[0]), free = Values(sets[1]);
+    auto* extras =
+        qobject_cast<QScatterSeries*>(w->View(ui::ChartsWindow::Seats)->chart()->series()[1]);
+    QVERIFY(extras);
     QCOMPARE(filled.size(), 300);
-    int over = 0;
-    for (int c = 1; c <= 300; ++c) {
-      QCOMPARE(filled[c - 1] + free[c - 1], qreal(t.Sch[c].Seats));
-      QCOMPARE(filled[c - 1] + extras[c - 1], qreal(t.Sch[c].Count));
-      over += extras[c - 1] > 0;
+    qreal seatsBefore = 1e9, total = 0;
+    for (int k = 0; k < 300; ++k) {
+      QVERIFY(filled[k] + free[k] <= seatsBefore);
+      seatsBefore = filled[k] + free[k];
+      total += filled[k] + free[k];
     }
+    QCOMPARE(total, qreal(t.TotSeats));
+    int over = 0;
+    for (int c = 1; c <= 300; ++c) over += t.Sch[c].Count > t.Sch[c].Seats;
     QVERIFY(over > 0);
+    QCOMPARE(extras->count(), over);
+    for (const QPointF& p : extras->points()) {
+      const int k = qRound(p.x());
+      QVERIFY(p.y() > filled[k] + free[k]);
+    }
     // The histogram: every student once, the admitted stacked on the rest.
     const QList<qreal> rest = Values(scores->barSets()[0]);
     const QList<qreal> admitted = Values(scores->barSets()[1]);
@@ -326,16 +347,27 @@ class AnalysisTest : public QObject {
     QCOMPARE(students, qreal(t.TotStud));
     QCOMPARE(in, qreal(t.TotAdmitted));
 
-    // The selected student's band is marked, and follows the selector.
+    // The selected student's band is marked, and follows the selector; the highest score, 2000,
+    // alone in the last band, is drawn in the band below it.
     const report::ScoreBands h = report::Charts(e).scores;
+    QCOMPARE(rest.size(), static_cast<qsizetype>(h.students.size()) - 1);
     for (int s : {1, 4321}) {
       f.SetValue(ui::Spin::SID, s);
-      QCOMPARE(scores->barSets()[1]->selectedBars(), QList<int>{h.Band(t.Stud[s].Score)});
+      QCOMPARE(scores->barSets()[1]->selectedBars(),
+               QList<int>{std::min(h.Band(t.Stud[s].Score), static_cast<int>(rest.size()) - 1)});
     }
+    // A click on a base selects its school, which the bases and the seats then mark.
+    emit bases->clicked(QPointF(3, 1500));
+    QCOMPARE(f.Value(ui::Spin::Sch), order[2]);
+    auto* chosen = qobject_cast<QScatterSeries*>(lines[2]);
+    QVERIFY(chosen);
+    QCOMPARE(chosen->points(), QList<QPointF>{QPointF(3, t.Sch[order[2]].Base)});
+    QCOMPARE(sets[0]->selectedBars().size(), 1);
 
     // Hovering names the school and its figures.
     emit seats->hovered(true, 6, sets[0]);
-    QVERIFY(QToolTip::text().startsWith("Σχολή 007\nΘέσεις: " + QString::number(t.Sch[7].Seats)));
+    QVERIFY(QToolTip::text().startsWith("Σχολή "));
+    QVERIFY(QToolTip::text().contains("\nΘέσεις: " + QString::number(filled[6] + free[6]) + "\n"));
     emit bases->hovered(QPointF(1.2, 1500), true);
     QVERIFY(QToolTip::text().startsWith(
         QString("Σχολή %1, 1η στη λίστα").arg(order[0], 3, 10, QChar('0'))));

@@ -5,6 +5,7 @@
 #include <QBoxSet>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineSeries>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -86,6 +87,29 @@ class YearsWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // The bases' chart draws the chosen score across the boxes; the hovered school stands out in
+  // both charts, and a click names it.
+  void ScoreLineHoverAndClick() {
+    QWidget parent;
+    const years::Results results = *years::Run(kSmall, 3);
+    YearsWindow w(results, 1500, &parent);
+    QCOMPARE(w.ScoreLine()->count(), 2);
+    QCOMPARE(w.ScoreLine()->at(0).y(), 1500.0);
+    w.ScoreBox()->setValue(1234);
+    QCOMPARE(w.ScoreLine()->at(1).y(), 1234.0);
+    QBoxPlotSeries* boxes = w.Bases();
+    emit boxes->hovered(true, boxes->boxSets()[2]);
+    QCOMPARE(w.Chances()->selectedBars(), QList<int>{2});
+    const QBrush plain = boxes->boxSets()[0]->brush();
+    QVERIFY(boxes->boxSets()[2]->brush() != plain);
+    emit boxes->hovered(true, boxes->boxSets()[0]);
+    QCOMPARE(boxes->boxSets()[2]->brush(), plain);
+    QSignalSpy clicked(&w, &YearsWindow::SchoolClicked);
+    emit boxes->clicked(boxes->boxSets()[1]);
+    QCOMPARE(clicked.value(0).value(0).toInt(),
+             years::ByMedian(years::Summarise(results))[1].school);
+  }
+
   void WindowsFitTheScreen() {
     QWidget parent;
     YearsWindow w(*years::Run(kSmall, 3), 1500, &parent);

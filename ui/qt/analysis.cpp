@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "audit/audit.h"
 #include "report/charts.h"
@@ -76,6 +77,7 @@ Analysis::Analysis(TForm1& form, QMenu* analysis, QMenu* help)
   connect(audit_, &QAction::triggered, this, [this] { Open(audited_); });
   connect(charts_, &QAction::triggered, this, [this] { Open(chartsWindow_); });
   connect(table_, &QAction::triggered, this, [this] { Open(tableWindow_); });
+  connect(chartsWindow_, &ChartsWindow::SchoolClicked, &form, &TForm1::SelectSchool);
   connect(tableWindow_, &SchoolTable::SchoolClicked, &form, &TForm1::SelectSchool);
   connect(tableWindow_, &SchoolTable::StudentClicked, &form, &TForm1::SelectStudent);
   connect(&form, &TForm1::StateChanged, this, &Analysis::Follow);
@@ -141,8 +143,12 @@ void Analysis::ShowCharts() {
   if (chartedAt_ != e.Version()) {
     charted_ = report::Charts(e);
     chartedAt_ = e.Version();
+    const core::Tables& t = e.Tables();
+    highest_ = 0;
+    for (int32_t k = 1; k <= t.TotStud; ++k) highest_ = std::max(highest_, t.Stud[k].Score);
   }
-  chartsWindow_->Show(charted_, s, s ? e.Tables().Stud[s].Score : 0);
+  chartsWindow_->Show(charted_, highest_, form_.Value(Spin::Sch), s,
+                      s ? e.Tables().Stud[s].Score : 0);
 }
 
 void Analysis::About() {

@@ -51,6 +51,7 @@ class Analysis final : public QObject {
   // boxes change neither, and both take a pass over every student.
   std::optional<uint64_t> auditedAt_, chartedAt_, tabledAt_;
   report::ChartData charted_;
+  uint16_t highest_ = 0;  // the highest score, for the charts' last band
 };
 
 // The program's name, version, desktop file and icon, for the window system.

@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSvgGenerator>
+#include <QValueAxis>
+#include <cmath>
 
 #include "io/atomic.h"
 
@@ -95,6 +97,24 @@ QString SaveChart(QChartView* view, const QString& path) {
   if (!error.isEmpty()) return QStringLiteral("%1: %2").arg(path, error);
   return QString::fromStdString(
       io::WriteAtomic(path.toStdString(), std::string_view(bytes.constData(), bytes.size())));
+}
+
+void SetRoundTicks(QValueAxis* axis, double lo, double hi, int most) {
+  if (!std::isfinite(lo) || !std::isfinite(hi)) lo = hi = 0;
+  if (!(hi > lo)) hi = lo + 1;
+  double step = 1;
+  for (double unit = 1; step == 1 && (hi - lo) / unit > most; unit *= 10)
+    for (double m : {1.0, 2.0, 5.0, 10.0})
+      if ((hi - lo) / (unit * m) <= most) {
+        step = unit * m;
+        break;
+      }
+  const double from = std::floor(lo / step) * step;
+  const double to = std::ceil(hi / step) * step;
+  axis->setRange(from, to);
+  axis->setTickType(QValueAxis::TicksDynamic);
+  axis->setTickAnchor(from);
+  axis->setTickInterval(step);
 }
 
 QWidget* AddSaveActions(QChartView* view, const QString& stem, SaveReport report) {

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineSeries>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -63,6 +64,7 @@ QBarCategoryAxis* SchoolAxis(const std::vector<years::Summary>& order) {
   axis->append(labels);
   axis->setLabelsVisible(false);
   axis->setGridLineVisible(false);
+  axis->setTitleText(QStringLiteral("Σχολές, από τη μεγαλύτερη διάμεση βάση"));
   return axis;
 }
 
@@ -83,6 +85,7 @@ YearsWindow::YearsWindow(years::Results results, uint16_t score, QWidget* parent
       bases_(new QBoxPlotSeries),
       chanceChart_(new QChart),
       chances_(new QBarSet(QStringLiteral("Πιθανότητα"))),
+      scoreLine_(new QLineSeries),
       score_(new QSpinBox),
       status_(new QLabel(QStringLiteral("Δείξτε μια στήλη για τα στοιχεία της σχολής."))) {
   setObjectName("YearsWindow");
@@ -108,13 +111,18 @@ YearsWindow::YearsWindow(years::Results results, uint16_t score, QWidget* parent
       QStringLiteral("Βάση ανά σχολή: ελάχιστη, 10%, διάμεση, 90%, μέγιστη (κατά διάμεση βάση)"));
   QBarCategoryAxis* baseSchools = SchoolAxis(order_);
   auto* baseAxis = new QValueAxis;
-  baseAxis->setRange(low / 50 * 50, (high + 49) / 50 * 50);
   baseAxis->setLabelFormat("%d");
   baseAxis->setTitleText(QStringLiteral("Βάση"));
   baseChart->addAxis(baseSchools, Qt::AlignBottom);
   baseChart->addAxis(baseAxis, Qt::AlignLeft);
   bases_->attachAxis(baseSchools);
   bases_->attachAxis(baseAxis);
+  // The chosen score across the boxes: where it stands against every school's bases.
+  scoreLine_->setPen(QPen(QColor(0xd0, 0x20, 0x20), 1.5, Qt::DashLine));
+  baseChart->addSeries(scoreLine_);
+  scoreLine_->attachAxis(baseSchools);
+  scoreLine_->attachAxis(baseAxis);
+  SetRoundTicks(baseAxis, std::min<int>(low, score), std::max<int>(high, score));
 
   for (size_t k = 0; k < order_.size(); ++k) *chances_ << 0;
   auto* chanceSeries = new QBarSeries;
@@ -123,7 +131,7 @@ YearsWindow::YearsWindow(years::Results results, uint16_t score, QWidget* parent
   chanceChart_->addSeries(chanceSeries);
   QBarCategoryAxis* chanceSchools = SchoolAxis(order_);
   auto* percent = new QValueAxis;
-  percent->setRange(0, 100);
+  SetRoundTicks(percent, 0, 100, 5);
   percent->setLabelFormat("%d%%");
   percent->setTitleText(QStringLiteral("Πιθανότητα"));
   chanceChart_->addAxis(chanceSchools, Qt::AlignBottom);
@@ -142,6 +150,15 @@ YearsWindow::YearsWindow(years::Results results, uint16_t score, QWidget* parent
   connect(chances_, &QBarSet::hovered, this, [this](bool on, int k) {
     if (on) ShowSchool(k);
   });
+  connect(bases_, &QBoxPlotSeries::clicked, this, [this](QBoxSet* set) {
+    const auto k = bases_->boxSets().indexOf(set);
+    if (k >= 0) emit SchoolClicked(order_[static_cast<size_t>(k)].school);
+  });
+  connect(chances_, &QBarSet::clicked, this, [this](int k) {
+    if (k >= 0 && k < static_cast<int>(order_.size()))
+      emit SchoolClicked(order_[static_cast<size_t>(k)].school);
+  });
+  chances_->setSelectedColor(QColor(0xd0, 0x20, 0x20));
 
   score_->setObjectName("ScoreBox");
   score_->setRange(years::MinScore, years::MaxScore);
@@ -180,16 +197,31 @@ void YearsWindow::ShowChance(int score) {
     chanceYears_[static_cast<size_t>(k)] = c.years;
     chances_->replace(k, 100.0 * c.years / results_.Years());
   }
-  chanceChart_->setTitle(
+  QString title =
       QStringLiteral(
           "Πιθανότητα εισαγωγής της βαθμολογίας %1 ως πρώτης επιλογής (κατά διάμεση βάση)")
-          .arg(score));
+          .arg(score);
+  if (std::all_of(chanceYears_.begin(), chanceYears_.end(), [](int32_t y) { return y == 0; }))
+    title += QStringLiteral(" · σε καμία σχολή, σε κανένα έτος");
+  chanceChart_->setTitle(title);
+  const auto n = static_cast<qreal>(order_.size());
+  scoreLine_->replace({{-0.5, static_cast<qreal>(score)}, {n - 0.5, static_cast<qreal>(score)}});
+  scoreLine_->setName(QStringLiteral("Βαθμολογία %1").arg(score));
 }
 
 // The school's line in the command line's panes, after its name.
 void YearsWindow::ShowSchool(int k) {
+  if (k < 0 || k >= static_cast<int>(order_.size())) return;
   const auto column = static_cast<size_t>(k);
   const years::Summary& s = order_[column];
+  // The hovered school stands out in both charts.
+  const QList<QBoxSet*> boxes = bases_->boxSets();
+  if (marked_ >= 0 && marked_ < boxes.size()) boxes[marked_]->setBrush(unmarked_);
+  unmarked_ = boxes[k]->brush();
+  boxes[k]->setBrush(QColor(0xd0, 0x20, 0x20));
+  marked_ = k;
+  chances_->deselectAllBars();
+  chances_->selectBar(k);
   status_->setText(QStringLiteral("%1: %2 · %3: %4%")
                        .arg(Text(results_.Name(s.school)), Text(years::SummaryText(s)),
                             QString::number(score_->value()),
@@ -312,6 +344,7 @@ QAction* AddYearsAction(TForm1& form, QMenu* menu,
           if (shown) {
             form.ShowStatus(
                 QStringLiteral("Πολλά έτη: %1 έτη, %2 msec.").arg(n).arg(clock.elapsed()));
+            QObject::connect(shown, &YearsWindow::SchoolClicked, &form, &TForm1::SelectSchool);
             if (done) done(shown->Results());
           } else if (run->Cancelled()) {
             form.ShowStatus(QStringLiteral("Πολλά έτη: η εκτέλεση ακυρώθηκε."));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBrush>
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QWidget>
@@ -18,6 +19,7 @@ class QBarSet;
 class QBoxPlotSeries;
 class QChart;
 class QLabel;
+class QLineSeries;
 class QMenu;
 class QProgressDialog;
 class QSpinBox;
@@ -45,6 +47,11 @@ class YearsWindow final : public QWidget {
   QBoxPlotSeries* Bases() const { return bases_; }
   QBarSet* Chances() const { return chances_; }
   QSpinBox* ScoreBox() const { return score_; }
+  QLineSeries* ScoreLine() const { return scoreLine_; }
+
+ signals:
+  // A school's box or bar was clicked.
+  void SchoolClicked(int32_t school);
 
  private:
   void ShowChance(int score);
@@ -59,6 +66,9 @@ class YearsWindow final : public QWidget {
   QBoxPlotSeries* bases_;
   QChart* chanceChart_;
   QBarSet* chances_;
+  QLineSeries* scoreLine_;
+  qsizetype marked_ = -1;  // the box that stands out, and its brush before
+  QBrush unmarked_;
   QSpinBox* score_;
   QLabel* status_;
 };
