@@ -164,7 +164,9 @@ ChartsWindow::ChartsWindow(QWidget* parent, SaveReport report)
   seats_->setBarWidth(1.0);
   Attach(seats, seats_, seatsX_, seatsY_);
   Attach(seats, extras_, seatsX_, seatsY_);
-  seatsX_->setLabelsVisible(false);  // places in an order, not school numbers: hovering names them
+  // Places in an order, not school numbers: hovering names them. Hidden labels would leave the
+  // axis's title no room, so they are drawn in no colour.
+  seatsX_->setLabelsBrush(Qt::transparent);
   seatsX_->setGridLineVisible(false);
   connect(seats_, &QStackedBarSeries::hovered, this,
           [this](bool on, int index, QBarSet*) { HoverSeats(on, index); });

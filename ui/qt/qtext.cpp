@@ -16,6 +16,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <new>
+#include <optional>
 
 #include "core/tables.h"
 #include "text/cp1253.h"
@@ -86,31 +87,54 @@ QFont Font(const char* family, int points, QFont::StyleHint hint) {
   return Monospaced(fixed) ? fixed : f;
 }
 
+namespace {
+
+// The frame as the window manager has it once it framed the window, else none.
+std::optional<QMargins> Framed(const QWidget* window, const QRect& room) {
+  if (const QWindow* handle = window->windowHandle(); handle && handle->isVisible()) {
+    const QMargins m = handle->frameMargins();
+    if (m.left() >= 0 && m.top() > 0 && m.right() >= 0 && m.bottom() >= 0 &&
+        m.left() + m.right() < room.width() / 2 && m.top() + m.bottom() < room.height() / 2)
+      return m;
+  }
+  return std::nullopt;
+}
+
+// The frame, or before the window manager framed the window, room for a usual one.
+QMargins FrameOf(const QWidget* window, const QRect& room) {
+  return Framed(window, room).value_or(QMargins(4, 28, 4, 4));
+}
+
+}  // namespace
+
+// Window managers differ on whether a window not framed yet is placed by its frame or by its
+// inside, so the room left above it is that of a frame's top either way.
+QRect Room(const QWidget* window, const QScreen* screen) {
+  const QRect room = screen->availableGeometry();
+  return room.adjusted(0, Framed(window, room) ? 0 : FrameOf(window, room).top(), 0, 0);
+}
+
+void ShrinkToScreen(QWidget* window) {
+  const QScreen* screen = window->screen();
+  if (!screen) return;
+  const QRect room = Room(window, screen);
+  const QSize most = room.size().shrunkBy(FrameOf(window, room));
+  window->resize(
+      window->size().boundedTo(most).expandedTo(window->minimumSizeHint().boundedTo(most)));
+}
+
 void FitOnScreen(QWidget* window, const QWidget* near) {
   const QScreen* screen = (near ? near : window)->screen();
   if (!screen) return;
-  const QRect room = screen->availableGeometry();
-  // The frame as the window system has it once shown; before that, room for a usual one.
-  QMargins frame(4, 28, 4, 4);
-  if (const QWindow* handle = window->windowHandle(); handle && handle->isVisible()) {
-    const QMargins m = handle->frameMargins();
-    if (m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0 &&
-        m.left() + m.right() < room.width() / 2 && m.top() + m.bottom() < room.height() / 2)
-      frame = m;
-  }
-  const QSize most = room.size().shrunkBy(frame);
-  window->resize(
-      window->size().boundedTo(most).expandedTo(window->minimumSizeHint().boundedTo(most)));
+  const QRect room = Room(window, screen);
+  ShrinkToScreen(window);
+  // A window's position is that of its frame.
+  const QSize outer = window->size().grownBy(FrameOf(window, room));
   QPoint at = window->pos();
   if (near && near != window)
-    at = near->geometry().center() - QPoint(window->width() / 2, window->height() / 2);
-  const QRect outer(at - QPoint(frame.left(), frame.top()), window->size().grownBy(frame));
-  at.setX(std::clamp(outer.left(), room.left(),
-                     std::max(room.left(), room.right() + 1 - outer.width())) +
-          frame.left());
-  at.setY(std::clamp(outer.top(), room.top(),
-                     std::max(room.top(), room.bottom() + 1 - outer.height())) +
-          frame.top());
+    at = near->frameGeometry().center() - QPoint(outer.width() / 2, outer.height() / 2);
+  at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - outer.width())));
+  at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - outer.height())));
   window->move(at);
 }
 

@@ -31,7 +31,10 @@ bool Monospaced(const QFont& font);
 
 // Keeps a window on the screen of near (its parent, or itself): no larger than the screen leaves
 // room for, frame included, and wholly on it; centred on near when near is another window.
+// Before the window is shown, while its position is still that of its frame.
 void FitOnScreen(QWidget* window, const QWidget* near);
+// Only the size: for a window already shown.
+void ShrinkToScreen(QWidget* window);
 
 // Calls act with the line that a plain click in the pane fell on (a click that selected nothing),
 // and the line's number from 0.

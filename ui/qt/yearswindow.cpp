@@ -62,7 +62,8 @@ QBarCategoryAxis* SchoolAxis(const std::vector<years::Summary>& order) {
   for (const years::Summary& s : order) labels << SchoolNo(s.school);
   auto* axis = new QBarCategoryAxis;
   axis->append(labels);
-  axis->setLabelsVisible(false);
+  // Hidden labels would leave the axis's title no room: they are drawn in no colour.
+  axis->setLabelsBrush(Qt::transparent);
   axis->setGridLineVisible(false);
   axis->setTitleText(QStringLiteral("Σχολές, από τη μεγαλύτερη διάμεση βάση"));
   return axis;
@@ -122,7 +123,9 @@ YearsWindow::YearsWindow(years::Results results, uint16_t score, QWidget* parent
   baseChart->addSeries(scoreLine_);
   scoreLine_->attachAxis(baseSchools);
   scoreLine_->attachAxis(baseAxis);
-  SetRoundTicks(baseAxis, std::min<int>(low, score), std::max<int>(high, score));
+  low_ = low;
+  high_ = high;
+  baseAxis_ = baseAxis;
 
   for (size_t k = 0; k < order_.size(); ++k) *chances_ << 0;
   auto* chanceSeries = new QBarSeries;
@@ -131,7 +134,7 @@ YearsWindow::YearsWindow(years::Results results, uint16_t score, QWidget* parent
   chanceChart_->addSeries(chanceSeries);
   QBarCategoryAxis* chanceSchools = SchoolAxis(order_);
   auto* percent = new QValueAxis;
-  SetRoundTicks(percent, 0, 100, 5);
+  SetRoundTicks(percent, 0, 100, 2);  // three ticks, legible in a short pane
   percent->setLabelFormat("%d%%");
   percent->setTitleText(QStringLiteral("Πιθανότητα"));
   chanceChart_->addAxis(chanceSchools, Qt::AlignBottom);
@@ -178,8 +181,8 @@ YearsWindow::YearsWindow(years::Results results, uint16_t score, QWidget* parent
   charts->setChildrenCollapsible(false);
   charts->addWidget(WithButtons(baseView, QStringLiteral("bases"), report));
   charts->addWidget(WithButtons(chanceView, QStringLiteral("chance"), report));
-  charts->setStretchFactor(0, 4);
-  charts->setStretchFactor(1, 3);
+  charts->setStretchFactor(0, 1);
+  charts->setStretchFactor(1, 1);
   outer->addWidget(charts, 1);
   outer->addWidget(status_);
 
@@ -207,6 +210,7 @@ void YearsWindow::ShowChance(int score) {
   const auto n = static_cast<qreal>(order_.size());
   scoreLine_->replace({{-0.5, static_cast<qreal>(score)}, {n - 0.5, static_cast<qreal>(score)}});
   scoreLine_->setName(QStringLiteral("Βαθμολογία %1").arg(score));
+  SetRoundTicks(baseAxis_, std::min<int>(low_, score), std::max<int>(high_, score));
 }
 
 // The school's line in the command line's panes, after its name.

@@ -24,6 +24,7 @@ class QMenu;
 class QProgressDialog;
 class QSpinBox;
 class QTimer;
+class QValueAxis;
 
 namespace ui {
 
@@ -67,7 +68,9 @@ class YearsWindow final : public QWidget {
   QChart* chanceChart_;
   QBarSet* chances_;
   QLineSeries* scoreLine_;
-  qsizetype marked_ = -1;  // the box that stands out, and its brush before
+  QValueAxis* baseAxis_ = nullptr;  // takes in the boxes and the chosen score
+  uint16_t low_ = 0, high_ = 0;     // of the boxes
+  qsizetype marked_ = -1;           // the box that stands out, and its brush before
   QBrush unmarked_;
   QSpinBox* score_;
   QLabel* status_;
