@@ -425,6 +425,12 @@ class AnalysisTest : public QObject {
       QVERIFY(Drawn(w->grab().toImage()));
       QVERIFY(w->grab().save(dir + "/" + names[tab]));
     }
+
+    Find<QAction>(f, "SchoolTableAction")->trigger();
+    auto* table = Find<ui::SchoolTable>(f, "SchoolTable");
+    QVERIFY(QTest::qWaitForWindowExposed(table));
+    table->View()->sortByColumn(4, Qt::DescendingOrder);
+    QVERIFY(table->grab().save(dir + "/schools-table.png"));
   }
 
   void SaveChart() {

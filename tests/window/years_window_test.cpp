@@ -232,6 +232,7 @@ class YearsWindowTest : public QObject {
     YearsWindow* w = Await(new YearsRun({100000, 30}, 100, 1600, &parent));
     QVERIFY(w);
     QVERIFY(QTest::qWaitForWindowExposed(w));
+    emit w->Bases()->hovered(true, w->Bases()->boxSets()[40]);  // a school pointed at
     QVERIFY2(w->grab().toImage().save(path), qPrintable(path));
   }
 };
