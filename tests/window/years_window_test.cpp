@@ -222,6 +222,21 @@ class YearsWindowTest : public QObject {
     const core::Tables& t = f.Control().Engine().Tables();
     QCOMPARE(w->ScoreBox()->value(), int(t.Stud[f.Value(ui::Spin::SID)].Score));
     CheckCharts(*w, *years::Run(kSmall, 2), t.Stud[f.Value(ui::Spin::SID)].Score);
+
+    // A run cancelled says so in the status bar.
+    QTimer::singleShot(0, [] {
+      auto* d = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+      QVERIFY(d);
+      d->setIntValue(100000);
+      d->accept();
+    });
+    action->trigger();
+    auto* progress = f.findChild<QProgressDialog*>("YearsProgress");
+    QVERIFY(progress);
+    QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(action->isEnabled(), 60000);
+    QCOMPARE(f.findChild<QStatusBar*>("StatusBar")->currentMessage(),
+             "Πολλά έτη: η εκτέλεση ακυρώθηκε.");
   }
 
   // With PLACESIM_SCREENSHOT set: 100 years at the defaults, drawn into that file.

@@ -405,6 +405,7 @@ void TForm1::SetValue(Spin spin, int32_t v) {
 
 void TForm1::SetMaximum(Spin spin, int32_t max) {
   spins_[static_cast<int>(spin)]->SetMaximum(max);
+  FitWidths();  // a loaded population's 1000 schools need a digit more
 }
 
 void TForm1::SetEnabled(Ctl ctl, bool on) {
