@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -140,6 +141,27 @@ class WindowTest : public QObject {
       w = w->nextInFocusChain();
     } while (w != init);
     QCOMPARE(chain, order);
+  }
+
+  // No caption or number is cut: every button, box and label gets the width its text needs, also
+  // with a larger font (window_tests_large_font runs this with QT_FONT_DPI=144).
+  void NothingCut() {
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    Click(f, "AutoRunBtn");
+    QStringList cut;
+    for (const char* name :
+         {"InitBtn", "SortBtn", "ExecBtn", "AutoRunBtn", "TotStudSpin", "TotChSpin", "SIDspin",
+          "SchSpin", "Label2", "Label3", "DoRefresh", "LinkChkBox"}) {
+      const QWidget* w = Find<QWidget>(f, name);
+      if (w->width() < w->sizeHint().width())
+        cut << QString("%1 %2<%3").arg(name).arg(w->width()).arg(w->sizeHint().width());
+    }
+    const auto* bar = Find<QProgressBar>(f, "ProgressBar");
+    if (bar->width() < bar->fontMetrics().horizontalAdvance(bar->text()) + 8)
+      cut << "ProgressBar " + bar->text();
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(", ")));
   }
 
   // Every pane shows a fixed-pitch font with Greek glyphs, so the report columns line up.
