@@ -149,7 +149,8 @@ class WindowTest : public QObject {
     TForm1 f;
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
-    Click(f, "AutoRunBtn");
+    Type(SpinOf(f, "TotStudSpin"), "5");
+    Click(f, "InitBtn");  // the progress bar's longest text
     QStringList cut;
     for (const char* name :
          {"InitBtn", "SortBtn", "ExecBtn", "AutoRunBtn", "TotStudSpin", "TotChSpin", "SIDspin",

@@ -191,7 +191,10 @@ void TForm1::FitWidths() {
       continue;
     }
     if (w == ProgressBar) {
-      w->setMinimumWidth(std::max(width, w->fontMetrics().horizontalAdvance(StageText(3)) + 8));
+      int text = w->fontMetrics().horizontalAdvance(Text("Αρχικοποίηση 100%"_gr));
+      for (int stage = 0; stage <= 3; ++stage)
+        text = std::max(text, w->fontMetrics().horizontalAdvance(StageText(stage)));
+      w->setMinimumWidth(std::max(width, text + 12));
       continue;
     }
     w->setMinimumWidth(0);
