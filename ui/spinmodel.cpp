@@ -50,9 +50,4 @@ std::string SpinModel::Committed(std::string_view typed) const {
   return text_;
 }
 
-bool SpinModel::Leave() {
-  const int32_t v = Value();
-  return Limit(v) != v && SetValue(v);
-}
-
 }  // namespace ui

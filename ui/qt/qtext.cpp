@@ -105,14 +105,14 @@ QMargins FrameOf(const QWidget* window, const QRect& room) {
   return Framed(window, room).value_or(QMargins(4, 28, 4, 4));
 }
 
-}  // namespace
-
 // Window managers differ on whether a window not framed yet is placed by its frame or by its
 // inside, so the room left above it is that of a frame's top either way.
 QRect Room(const QWidget* window, const QScreen* screen) {
   const QRect room = screen->availableGeometry();
   return room.adjusted(0, Framed(window, room) ? 0 : FrameOf(window, room).top(), 0, 0);
 }
+
+}  // namespace
 
 void ShrinkToScreen(QWidget* window) {
   const QScreen* screen = window->screen();

@@ -50,10 +50,8 @@ void TSpinBox::Edited(const QString& text) {
   Mark(read == text::Whole::NotNumber);
   update();  // the arrows' enabled look follows the text
   if (typing_ == Typing::Live && read == text::Whole::Number && model_.Limit(v) == v &&
-      model_.SetText(typed)) {
-    update();
+      model_.SetText(typed))
     emit Changed();
-  }
 }
 
 void TSpinBox::Mark(bool invalid) {
