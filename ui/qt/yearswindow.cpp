@@ -42,7 +42,8 @@ QChartView* NewView(QChart* chart) {
   chart->setMargins(QMargins(4, 4, 4, 4));
   auto* view = new QChartView(chart);
   view->setRenderHint(QPainter::Antialiasing);
-  view->setMinimumSize(480, 150);
+  // Room for the axis titles and three ticks, which grows with the font.
+  view->setMinimumSize(480, std::max(150, 11 * view->fontMetrics().height()));
   return view;
 }
 
