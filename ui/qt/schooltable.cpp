@@ -74,17 +74,16 @@ int SchoolModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant SchoolModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid()) return {};
+  if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::TextAlignmentRole)) return {};
   const SchoolRow& r = Row(index.row());
   const Column& c = ColumnAt(index.column());
-  if (role == Qt::TextAlignmentRole)
-    return index.column() == 1 ? int(Qt::AlignLeft | Qt::AlignVCenter)
-                               : int(Qt::AlignRight | Qt::AlignVCenter);
-  if (role != Qt::DisplayRole) return {};
   const auto school = static_cast<size_t>(r.figures.school);
   const years::Summary* y = school >= 1 && school <= years_.size() ? &years_[school - 1] : nullptr;
-  if (c.ofYears && !y) return {};
-  return c.value(r, y);
+  const QVariant v = c.ofYears && !y ? QVariant() : c.value(r, y);
+  if (role == Qt::DisplayRole) return v;
+  // Names read from the left, numbers line up on the right.
+  return v.typeId() == QMetaType::QString ? int(Qt::AlignLeft | Qt::AlignVCenter)
+                                          : int(Qt::AlignRight | Qt::AlignVCenter);
 }
 
 QVariant SchoolModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -35,7 +35,7 @@ class SchoolModel final : public QAbstractTableModel {
     bool ofYears = false;
   };
 
-  SchoolModel(QObject* parent = nullptr);
+  explicit SchoolModel(QObject* parent = nullptr);
 
   // The population's schools, and the spread of their bases over the years of a run, if any.
   void Reset(std::vector<SchoolRow> rows);
