@@ -106,7 +106,6 @@ void Analysis::Follow() {
 // The table is there for any population, placed or not.
 void Analysis::ShowTable() {
   const core::Engine& e = form_.Control().Engine();
-  table_->setEnabled(e.Tables().TotStud > 0);
   if (tabledAt_ != e.Version()) {
     tableWindow_->Show(e);
     tabledAt_ = e.Version();
