@@ -72,10 +72,9 @@ Result Check(const core::Tables& t) {
       out.Add(repeated->student, c, Rule::ListMember);
   }
 
-  std::array<uint32_t, core::MaxSch + 1> bar{};
+  std::vector<uint32_t> bar(static_cast<std::size_t>(std::max(t.TotSch, 0)) + 1, UINT32_MAX);
   for (uint16_t c = 1; c <= t.TotSch; ++c) bar[c] = detail::Bar(l.digest[c], t.Sch[c].Seats);
-  const uint32_t lowest =
-      *std::min_element(bar.begin() + 1, bar.begin() + 1 + std::max(t.TotSch, 0));
+  const uint32_t lowest = *std::min_element(bar.begin() + 1, bar.end());
 
   // A link outside every list: an unplaced student's, or an admitted one's found missing below.
   std::vector<bool> linked(n + 1);
@@ -86,8 +85,9 @@ Result Check(const core::Tables& t) {
 
   for (int32_t s = 1; s <= n; ++s) {
     const core::TStudRec& st = t.Stud[s];
+    const uint16_t* choice = t.Choice(s);
     const bool placed = st.School != 0;
-    bool ownChoice = st.ChoiceNo >= 1 && st.ChoiceNo <= ch && st.Choice[st.ChoiceNo] == st.School;
+    bool ownChoice = st.ChoiceNo >= 1 && st.ChoiceNo <= ch && choice[st.ChoiceNo] == st.School;
     if (placed && l.listedAt[s] == 0) out.Add(s, st.School, Rule::NotListed);
     if (!placed && (st.ChoiceNo != 0 || st.Place != 0 || linked[s])) out.Add(s, 0, Rule::Unplaced);
     // Below every school's bar he envies nobody: most unplaced students, whose lists are the
@@ -96,7 +96,7 @@ Result Check(const core::Tables& t) {
 
     const int32_t above = placed ? std::min<int32_t>(st.ChoiceNo - 1, ch) : ch;
     for (int32_t a = 1; a <= above; ++a) {
-      const uint16_t c = st.Choice[a];
+      const uint16_t c = choice[a];
       if (c == 0) {
         ownChoice = false;  // his list ended before the choice that admitted him
         break;

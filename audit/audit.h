@@ -67,7 +67,7 @@ struct Explanation {
   std::vector<Step> rejected;  // the schools named above the admitting one, or all when unplaced
   uint16_t school = 0;         // 0 = not admitted
   uint16_t choiceNo = 0;
-  uint16_t place = 0;
+  int32_t place = 0;
 };
 
 // s in 1..TotStud.

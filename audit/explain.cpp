@@ -22,8 +22,9 @@ Explanation Explain(const core::Tables& t, int32_t s) {
   const detail::Lists l = detail::Gather(t);
   const int32_t ch = detail::Choices(t);
   const int32_t above = st.School != 0 ? std::min<int32_t>(st.ChoiceNo - 1, ch) : ch;
-  for (int32_t a = 1; a <= above && st.Choice[a] != 0; ++a) {
-    const uint16_t c = st.Choice[a];
+  const uint16_t* choice = t.Choice(std::clamp(s, 0, detail::Students(t)));
+  for (int32_t a = 1; a <= above && choice[a] != 0; ++a) {
+    const uint16_t c = choice[a];
     if (c > t.TotSch) continue;
     const auto a16 = static_cast<uint16_t>(a);
     const detail::Digest& d = l.digest[c];

@@ -14,7 +14,11 @@ int32_t Choices(const core::Tables& t) {
 Lists Gather(const core::Tables& t) {
   const int32_t n = Students(t);
   Lists l;
-  l.listedAt.assign(n + 1, 0);
+  const auto schools = static_cast<std::size_t>(std::max(t.TotSch, 0));
+  l.begin.assign(schools + 2, 0);
+  l.cut.assign(schools + 1, false);
+  l.digest.assign(schools + 1, {});
+  l.listedAt.assign(static_cast<std::size_t>(n) + 1, 0);
   l.entries.reserve(n);
   for (uint16_t c = 1; c <= t.TotSch; ++c) {
     const auto first = static_cast<int32_t>(l.entries.size());

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -20,12 +19,12 @@ struct Digest {
 // Every school's chain walked once, guarded against links out of range and entries met twice,
 // so that corrupt tables still cost one pass.
 struct Lists {
-  std::vector<int32_t> entries;  // Rank positions, school after school, first admitted first
-  std::array<int32_t, core::MaxSch + 2> begin{};  // school c: entries[begin[c] .. begin[c + 1])
-  std::array<bool, core::MaxSch + 1> cut{};       // the chain left 1..TotStud
-  std::vector<Finding> repeated;                  // entries met a second time; the walk stops
+  std::vector<int32_t> entries;    // Rank positions, school after school, first admitted first
+  std::vector<int32_t> begin;      // school c: entries[begin[c] .. begin[c + 1])
+  std::vector<bool> cut;           // the chain left 1..TotStud
+  std::vector<Finding> repeated;   // entries met a second time; the walk stops
   std::vector<uint16_t> listedAt;  // by student number: the school whose list first held him
-  std::array<Digest, core::MaxSch + 1> digest{};
+  std::vector<Digest> digest;
 };
 
 Lists Gather(const core::Tables& t);

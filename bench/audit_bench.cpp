@@ -2,6 +2,8 @@
 // populations:  audit_bench [benchmark options]
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "audit/audit.h"
 #include "core/generator.h"
 #include "core/placement.h"
@@ -10,31 +12,36 @@
 namespace {
 
 // The first population after program start, initialised and sorted.
-core::TablesPtr Sorted(const benchmark::State& state) {
-  core::TablesPtr t = core::Tables::Create();
-  t->TotStud = static_cast<int32_t>(state.range(0));
-  t->TotCh = static_cast<int32_t>(state.range(1));
+std::unique_ptr<core::Tables> Sorted(const benchmark::State& state) {
+  auto t = std::make_unique<core::Tables>();
+  const auto students = static_cast<int32_t>(state.range(0));
+  const auto choices = static_cast<int32_t>(state.range(1));
+  t->Size(students, static_cast<std::size_t>(students) * static_cast<std::size_t>(choices) + 1,
+          core::GenSch);
+  t->TotStud = students;
+  t->TotCh = choices;
   core::Silent q;
-  core::InitStudents(*t, q);
-  core::InitSchools(*t);
-  core::QSortStud(*t, q, 1, t->TotStud);
+  core::Context run{0, 0, false, core::Executor(0, nullptr)};
+  core::InitStudents(*t, run, q);
+  core::InitSchools(*t, run);
+  core::QSortStud(*t, run, q, 1, t->TotStud);
   return t;
 }
 
 void Place(benchmark::State& state) {
-  const core::TablesPtr sorted = Sorted(state);
-  core::TablesPtr t = core::Tables::Create();
+  const auto sorted = Sorted(state);
+  core::Tables t;
   core::Silent q;
   for (auto _ : state) {
     state.PauseTiming();
-    *t = *sorted;
+    t = sorted->Copy();
     state.ResumeTiming();
-    core::PlaceStudents(*t, q);
+    core::PlaceStudents(t, q);
   }
 }
 
 void Audit(benchmark::State& state) {
-  const core::TablesPtr t = Sorted(state);
+  const auto t = Sorted(state);
   core::Silent q;
   core::PlaceStudents(*t, q);
   for (auto _ : state) {
@@ -44,7 +51,7 @@ void Audit(benchmark::State& state) {
 }
 
 void Explain(benchmark::State& state) {
-  const core::TablesPtr t = Sorted(state);
+  const auto t = Sorted(state);
   core::Silent q;
   core::PlaceStudents(*t, q);
   for (auto _ : state) benchmark::DoNotOptimize(audit::Explain(*t, 1));

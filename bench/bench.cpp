@@ -23,70 +23,66 @@ namespace {
 int32_t gThreads = 0;         // for the fast core; 0 = one per core
 core::Crew* gCrew = nullptr;  // the fast core's parked threads, as the program keeps them
 
-// The automatic run's state before a step: its first population, as after program start.
-core::TablesPtr Fresh(const benchmark::State& state) {
-  core::TablesPtr t = core::Tables::Create();
-  t->TotStud = static_cast<int32_t>(state.range(0));
-  t->TotCh = static_cast<int32_t>(state.range(1));
-  t->Threads = gThreads;
-  t->Helpers = gCrew;
-  core::BackPages(*t);  // as the program does when it starts
-  return t;
-}
+// One run's tables and context, sized for the benchmark's population as an engine sizes them.
+struct Sim {
+  core::Tables t;
+  core::Context run;
+  explicit Sim(const benchmark::State& state) {
+    SizeFor(t, static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
+    run.Exec = core::Executor(gThreads, gCrew);
+  }
+};
 
 template <typename Steps>
 void Init(benchmark::State& state) {
-  core::TablesPtr t = Fresh(state);
+  Sim s(state);
   core::Silent q;
   for (auto _ : state) {
-    t->RandSeed = 0;
-    Steps::Init(*t, q);
+    s.run.RandSeed = 0;
+    Steps::Init(s.t, s.run, q);
   }
 }
 
 template <typename Steps>
 void Sort(benchmark::State& state) {
-  core::TablesPtr t = Fresh(state);
+  Sim s(state);
   core::Silent q;
-  Fast::Init(*t, q);
-  std::vector<core::TRankRec> unsorted(t->Rank, t->Rank + t->TotStud + 1);
+  Fast::Init(s.t, s.run, q);
+  const core::Rows<core::TRankRec> unsorted = s.t.Rank.Copy();
   for (auto _ : state) {
     state.PauseTiming();
-    std::copy(unsorted.begin(), unsorted.end(), t->Rank);
+    std::copy(unsorted.begin(), unsorted.end(), s.t.Rank.begin());
     state.ResumeTiming();
-    Steps::Sort(*t, q);
+    Steps::Sort(s.t, s.run, q);
   }
 }
 
 template <typename Steps>
 void Place(benchmark::State& state) {
-  core::TablesPtr t = Fresh(state);
+  Sim s(state);
   core::Silent q;
   for (auto _ : state) {
     state.PauseTiming();
-    t->RandSeed = 0;
-    Fast::Init(*t, q);
-    Fast::Sort(*t, q);
+    s.run.RandSeed = 0;
+    Fast::Init(s.t, s.run, q);
+    Fast::Sort(s.t, s.run, q);
     state.ResumeTiming();
-    Steps::Place(*t, q);
+    Steps::Place(s.t, q);
   }
 }
 
-// The three steps on tables fresh from the allocator, as the first automatic run meets them:
-// the first touch of every page is part of the cost.
+// The three steps as an automatic run after the first makes them: on tables of the same size,
+// whose pages the run before has backed. What a first run adds, the whole process's start, is
+// measured by timing the program itself.
 template <typename Steps>
 void Auto(benchmark::State& state) {
   core::Silent q;
+  Sim s(state);
   for (auto _ : state) {
-    state.PauseTiming();
-    core::TablesPtr t = Fresh(state);
-    state.ResumeTiming();
-    Steps::Init(*t, q);
-    Steps::Sort(*t, q);
-    Steps::Place(*t, q);
-    state.PauseTiming();
-    t.reset();
-    state.ResumeTiming();
+    s.run.RandSeed = 0;
+    Steps::Init(s.t, s.run, q);
+    Steps::Sort(s.t, s.run, q);
+    Steps::Place(s.t, q);
   }
 }
 

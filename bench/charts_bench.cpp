@@ -15,7 +15,6 @@ namespace {
 std::unique_ptr<core::Engine> Placed(const benchmark::State& state, int skip) {
   auto e = std::make_unique<core::Engine>();
   core::Silent q;
-  e->Tables().Verbose = false;
   const auto students = static_cast<int32_t>(state.range(0));
   const auto choices = static_cast<int32_t>(state.range(1));
   for (int i = 0; i <= skip; ++i) e->Init(students, choices, q);

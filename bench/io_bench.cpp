@@ -21,9 +21,9 @@ struct Setup {
 
   explicit Setup(std::string folder) : dir(std::move(folder) + "/placesim-io-bench") {
     core::Silent silent;
-    engine.Init(core::MaxStud, core::MaxCh, silent);
-    if (std::string err = io::SavePopulation(dir, engine.Tables()); !err.empty()) {
-      std::fprintf(stderr, "%s\n", err.c_str());
+    engine.Init(core::GenMaxStud, core::GenMaxCh, silent);
+    if (const core::Status s = io::SavePopulation(dir, engine.Tables(), engine.Exec()); !s.ok()) {
+      std::fprintf(stderr, "%s\n", s.English().c_str());
       std::exit(1);
     }
   }
@@ -39,7 +39,8 @@ void Counters(benchmark::State& state, std::size_t bytes) {
 
 void Save(benchmark::State& state) {
   for (auto _ : state)
-    benchmark::DoNotOptimize(io::SavePopulation(gSetup->dir, gSetup->engine.Tables()));
+    benchmark::DoNotOptimize(
+        io::SavePopulation(gSetup->dir, gSetup->engine.Tables(), gSetup->engine.Exec()));
   Counters(state, std::filesystem::file_size(gSetup->Students()));
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "core/engine.h"
 #include "reference/reference.h"
@@ -30,23 +31,21 @@ double PeakMiB() {
 // each year's figures kept as the years run keeps them.
 void AutoRuns(benchmark::State& state) {
   const auto n = static_cast<int32_t>(state.range(0));
-  core::TablesPtr t = core::Tables::Create();
-  t->TotStud = kSize.students;
-  t->TotCh = kSize.choices;
-  t->Threads = 1;
-  core::BackPages(*t);
+  auto t = std::make_unique<core::Tables>();
+  SizeFor(*t, kSize.students, kSize.choices);
+  core::Context run;
   core::Silent q;
   for (auto _ : state) {
     years::Results out(kSize, n, core::GenSch);
-    t->RandSeed = 0;
+    run.RandSeed = 0;
     for (int32_t y = 1; y <= n; ++y) {
-      Reference::Init(*t, q);
-      t->IterCount = 0;
-      Reference::Sort(*t, q);
+      Reference::Init(*t, run, q);
+      run.IterCount = 0;
+      Reference::Sort(*t, run, q);
       Reference::Place(*t, q);
       core::SumSchools(*t);
       for (uint16_t c = 1; c <= t->TotSch; ++c) t->SchRank[c] = {t->Sch[c].Base, c};
-      reference::QSortSch(*t, q, 1, static_cast<uint16_t>(t->TotSch));
+      reference::QSortSch(*t, run, q, 1, static_cast<uint16_t>(t->TotSch));
       for (uint16_t c = 1; c <= t->TotSch; ++c) {
         const core::TSchRec& s = t->Sch[c];
         out.At(y, c) = {s.Seats, s.Count, s.Base, s.Top};

@@ -1,6 +1,7 @@
 #include "cli/app.h"
 
 #include <getopt.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,13 +14,12 @@
 #include <string_view>
 #include <system_error>
 
-#include "audit/audit.h"
 #include "core/tables.h"
+#include "session/session.h"
 #include "text/cp1253.h"
 #include "text/quote.h"
 #include "text/whole.h"
 #include "ui/headless.h"
-#include "years/export.h"
 #include "years/years.h"
 
 namespace cli {
@@ -39,12 +39,12 @@ BadArg Refuse(std::string_view arg, const std::string& why) {
   return {text::Quote(arg) + ": " + why};
 }
 
-// What the actions work on: the headless window, and the panes of the command line alone,
-// which like the views show their latest action.
+// What the actions work on: the headless window with the session beside it, and the panes of
+// the command line alone, which like the views show their latest action.
 struct Session {
   ui::Headless h;
+  session::Session session{h.Control(), h};
   std::vector<std::string> audit, explain;
-  std::optional<years::Results> years;
   std::vector<std::string> yearsPane, chancePane;
 
   const core::Tables& Tables() { return h.Control().Engine().Tables(); }
@@ -82,30 +82,52 @@ constexpr Range kChoicesBox{ui::RangeOf(Spin::TotCh).min, ui::RangeOf(Spin::TotC
 constexpr Range kStudent{1, core::MaxStud};
 constexpr Range kSchool{1, core::MaxSch};
 
-// The student or school must exist in the current population: an answer about somebody else
-// would mislead.
-void InPopulation(const Action& a, int32_t count, std::string_view what) {
-  if (a.value > count)
-    throw Refuse(a.arg, "there are only " + std::to_string(count) + " " + std::string(what));
-}
-
 std::string RangeText(Range r) {
   return std::to_string(r.lo) + ".." + std::to_string(r.hi);
 }
 
-void NeedPlacement(Session& s, const Action& a) {
-  if (!s.h.Control().Engine().Placed())
-    throw Refuse(a.arg, "no placement has run on this population");
+// A refused action's message is the session's, named by the argument.
+void Check(const core::Status& s, const Action& a) {
+  if (!s.ok()) throw Refuse(a.arg, s.English());
 }
+
+// While the count of years shows on a terminal, an interrupt first ends its line, so that the
+// shell's prompt does not follow it on the same line.
+extern "C" void EndLineAndStop(int sig) {
+  const char nl = '\n';
+  [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, &nl, 1);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+class InterruptEndsLine {
+ public:
+  InterruptEndsLine() { sigaction(SIGINT, nullptr, &old_); }
+  void Arm() {
+    if (armed_) return;
+    struct sigaction act {};
+    act.sa_handler = EndLineAndStop;
+    sigemptyset(&act.sa_mask);
+    armed_ = sigaction(SIGINT, &act, &old_) == 0;
+  }
+  ~InterruptEndsLine() {
+    if (armed_) sigaction(SIGINT, &old_, nullptr);
+  }
+
+ private:
+  struct sigaction old_ {};
+  bool armed_ = false;
+};
 
 // The count of years done, on standard error when that is a terminal and nowhere otherwise, so
 // that redirected output stays clean.
-years::Hooks TerminalProgress() {
+years::Hooks TerminalProgress(InterruptEndsLine& interrupt) {
   if (!isatty(STDERR_FILENO)) return {};
-  return {[last = -1](int32_t done, int32_t total) mutable {
+  return {[last = -1, &interrupt](int32_t done, int32_t total) mutable {
             const int32_t percent = static_cast<int32_t>(int64_t{done} * 100 / total);
             if (percent == last) return;
             last = percent;
+            if (done < total) interrupt.Arm();
             std::cerr << "\rΈτη: " << done << "/" << total << (done == total ? "\n" : "")
                       << std::flush;
           },
@@ -119,8 +141,9 @@ std::string FolderOf(const Action& a) {
 }
 
 // The folder of a file action; what went wrong in it is the action's error.
-void InFolder(const Action& a, std::string (ui::RunControl::*act)(const std::string&), Session& s) {
-  if (std::string err = (s.h.Control().*act)(FolderOf(a)); !err.empty()) throw Refuse(a.arg, err);
+void InFolder(const Action& a, core::Status (ui::RunControl::*act)(const std::string&),
+              Session& s) {
+  Check((s.h.Control().*act)(FolderOf(a)), a);
 }
 
 const ActionKind kActions[] = {
@@ -205,10 +228,7 @@ const ActionKind kActions[] = {
      {},
      std::nullopt,
      {},
-     [](Session& s, const Action& a) {
-       NeedPlacement(s, a);
-       s.audit = audit::AuditLines(audit::Check(s.Tables()));
-     },
+     [](Session& s, const Action& a) { Check(s.session.Audit(s.audit), a); },
      "check the placement against its rules (pane audit)"},
     {"explain",
      "explain=S",
@@ -216,11 +236,7 @@ const ActionKind kActions[] = {
      kStudent,
      std::nullopt,
      {},
-     [](Session& s, const Action& a) {
-       NeedPlacement(s, a);
-       InPopulation(a, s.Tables().TotStud, "students");
-       s.explain = audit::ExplainLines(audit::Explain(s.Tables(), a.value));
-     },
+     [](Session& s, const Action& a) { Check(s.session.Explain(a.value, s.explain), a); },
      "why student S got no school he named higher (pane explain), at most the students"},
     {"years",
      "years=N",
@@ -229,9 +245,9 @@ const ActionKind kActions[] = {
      std::nullopt,
      {},
      [](Session& s, const Action& a) {
-       const years::Size size{s.h.Value(Spin::TotStud), s.h.Value(Spin::TotCh)};
-       s.years = years::Run(size, a.value, TerminalProgress());
-       s.yearsPane = years::YearsLines(*s.years, years::ByMedian(years::Summarise(*s.years)));
+       InterruptEndsLine interrupt;
+       Check(s.session.RunYears(a.value, TerminalProgress(interrupt)), a);
+       s.yearsPane = s.session.YearsLines();
        s.chancePane.clear();  // it was of the years before
      },
      "years 1..N of automatic runs at the boxes' size, each school's base over them (pane years)"},
@@ -241,11 +257,7 @@ const ActionKind kActions[] = {
      {years::MinScore, years::MaxScore},
      std::nullopt,
      {},
-     [](Session& s, const Action& a) {
-       if (!s.years) throw Refuse(a.arg, "no years have been run");
-       const auto score = static_cast<uint16_t>(a.value);
-       s.chancePane = years::ChanceLines(*s.years, score, years::ChanceOf(*s.years, score));
-     },
+     [](Session& s, const Action& a) { Check(s.session.Chance(a.value, s.chancePane), a); },
      "the chance of score S at each school over the years run before (pane chance)"},
     {"load",
      "load=DIR",
@@ -269,16 +281,7 @@ const ActionKind kActions[] = {
      {},
      std::nullopt,
      {},
-     [](Session& s, const Action& a) {
-       const std::string dir = FolderOf(a);
-       const bool placed = s.h.Control().CanExport();
-       if (!placed && !s.years)
-         throw Refuse(a.arg, "nothing to export: no placement and no years have been run");
-       if (placed) InFolder(a, &ui::RunControl::ExportResults, s);
-       if (s.years) {
-         if (std::string err = years::Export(*s.years, dir); !err.empty()) throw Refuse(a.arg, err);
-       }
-     },
+     [](Session& s, const Action& a) { Check(s.session.Export(FolderOf(a)), a); },
      "write into folder DIR the placement's results (results-schools.csv,\n"
      "                   results-students.csv) and the years run's figures (years.csv,\n"
      "                   years-summary.csv), whichever exist"},
@@ -574,12 +577,17 @@ std::string Refusal(const std::vector<std::string>& args) {
 int Main(const std::vector<std::string>& args, int out, int err) {
   std::ostringstream text, messages;
   int status = Run(args, text, messages);
-  if (const std::error_code ec = WriteAll(out, text.str())) {
-    messages << "placesim-cli: write error: " << ec.message() << '\n';
+  try {
+    if (const std::error_code ec = WriteAll(out, text.view())) {
+      messages << "placesim-cli: write error: " << ec.message() << '\n';
+      status = 1;
+    }
+  } catch (const std::bad_alloc&) {
+    messages.str("placesim-cli: memory exhausted\n");
     status = 1;
   }
   // Standard error is where a failure would be told; if it fails too, the status still tells.
-  if (WriteAll(err, messages.str()) && status == 0) status = 1;
+  if (WriteAll(err, messages.view()) && status == 0) status = 1;
   return status;
 }
 

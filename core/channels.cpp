@@ -1,13 +1,17 @@
 #include "core/channels.h"
 
-#include "core/tables.h"
+#include "core/context.h"
 
 namespace core {
 
-void ShowProgress(Tables& t, Progress& p, int32_t step) {
-  if (!p.Refresh() || !t.Verbose) return;
-  ++t.IterCount;
-  if (t.IterCount % step == 0) p.Show(t.IterCount);
+bool Counting(const Context& run, const Progress& p) {
+  return p.Refresh() && run.Verbose;
+}
+
+void ShowProgress(Context& run, Progress& p, int32_t step) {
+  if (!Counting(run, p)) return;
+  ++run.IterCount;
+  if (run.IterCount % step == 0) p.Show(run.IterCount);
 }
 
 }  // namespace core

@@ -1,89 +1,180 @@
 #include "core/engine.h"
 
+#include <algorithm>
+#include <atomic>
+#include <stdexcept>
+#include <string>
+
 #include "core/generator.h"
 #include "core/placement.h"
 #include "core/sort.h"
 
 namespace core {
+namespace {
 
-Engine::Engine(int32_t threads, bool backed)
-    : t_(Tables::Create()), crew_(std::make_unique<Crew>((threads > 0 ? threads : Cores()) - 1)) {
-  t_->Threads = threads;
-  t_->Helpers = crew_.get();
-  if (backed) BackPages(*t_);
+Status Refused(const std::string& english, const std::string& greek) {
+  return Status::Fail("population: " + english, "πληθυσμός: " + greek);
+}
+
+// The first student, from lo on, whose record or list the tables cannot hold; 0 when none.
+int32_t FirstUnsound(const core::Tables& p, int32_t lo, int32_t hi) {
+  const std::size_t slots = p.Choices.size();
+  for (int32_t s = lo; s <= hi; ++s) {
+    const TStudRec& st = p.Stud[s];
+    if (st.Score == 0 || st.Category > p.Categories.size() || st.First >= slots) return s;
+    const uint16_t* ch = p.Choices.data() + st.First;
+    const std::size_t room = std::min<std::size_t>(slots - st.First, MaxCh + 1);
+    std::size_t j = 1;
+    while (j < room && ch[j] != 0 && ch[j] <= p.TotSch) ++j;
+    if (j >= room || ch[j] != 0 || static_cast<int32_t>(j) > p.TotCh) return s;
+  }
+  return 0;
+}
+
+}  // namespace
+
+Status Sound(const core::Tables& p, const Executor& exec) {
+  if (p.TotStud < 1 || p.TotStud > MaxStud)
+    return Refused("students out of range 1.." + std::to_string(MaxStud),
+                   "μαθητές εκτός ορίων 1.." + std::to_string(MaxStud));
+  if (p.TotSch < 1 || p.TotSch > MaxSch)
+    return Refused("schools out of range 1.." + std::to_string(MaxSch),
+                   "σχολές εκτός ορίων 1.." + std::to_string(MaxSch));
+  if (p.TotCh < 1 || p.TotCh > MaxCh)
+    return Refused("choices out of range 0.." + std::to_string(MaxCh - 1),
+                   "επιλογές εκτός ορίων 0.." + std::to_string(MaxCh - 1));
+  if (p.Categories.size() > MaxCategories)
+    return Refused("more than " + std::to_string(MaxCategories) + " categories",
+                   "περισσότερες από " + std::to_string(MaxCategories) + " κατηγορίες");
+  const auto n = static_cast<std::size_t>(p.TotStud) + 1;
+  const auto k = static_cast<std::size_t>(p.TotSch) + 1;
+  if (p.Stud.size() != n || p.Rank.size() != n || p.Sch.size() != k || p.SchRank.size() != k ||
+      p.Choices.size() < static_cast<std::size_t>(Tables::kListPad) + 1)
+    return Refused("tables of the wrong size", "πίνακες λάθος μεγέθους");
+  if (p.Pools.size() > 1) {
+    bool sound = p.PoolBegin.size() == k + 1 && p.PoolBegin[1] == 1 &&
+                 p.PoolBegin[k] == static_cast<int32_t>(p.Pools.size());
+    for (std::size_t c = 1; sound && c < k; ++c) {
+      sound = p.PoolBegin[c] <= p.PoolBegin[c + 1];
+      for (int32_t q = p.PoolBegin[c]; sound && q < p.PoolBegin[c + 1]; ++q) {
+        const TPoolRec& pool = p.Pools[static_cast<std::size_t>(q)];
+        sound = pool.School == c && pool.Category >= 1 && pool.Category <= p.Categories.size() &&
+                (q == p.PoolBegin[c] ||
+                 pool.Category > p.Pools[static_cast<std::size_t>(q) - 1].Category);
+      }
+    }
+    if (!sound) return Refused("pools not in school order", "δεσμευμένες θέσεις εκτός σειράς");
+  }
+  // The lists are most of a large population: blocks of students are read on several threads,
+  // and the first unsound student is the one reported whatever the threads.
+  constexpr int32_t kBlock = 16384;
+  const int32_t blocks = (p.TotStud + kBlock - 1) / kBlock;
+  std::vector<int32_t> firstBad(static_cast<std::size_t>(blocks));
+  std::atomic<int32_t> next{0};
+  exec.RunEach(exec.Workers(p.TotStud, kBlock), [&](int32_t) {
+    for (int32_t b; (b = next.fetch_add(1)) < blocks;)
+      firstBad[static_cast<std::size_t>(b)] =
+          FirstUnsound(p, 1 + b * kBlock, std::min(p.TotStud, (b + 1) * kBlock));
+  });
+  const auto bad = std::find_if(firstBad.begin(), firstBad.end(), [](int32_t s) { return s != 0; });
+  if (bad != firstBad.end())
+    return Refused("student " + std::to_string(*bad) + ": a record or list the tables cannot hold",
+                   "μαθητής " + std::to_string(*bad) + ": εγγραφή ή λίστα εκτός ορίων");
+  return {};
+}
+
+Engine::Engine(int32_t threads)
+    : crew_(std::make_unique<Crew>((threads > 0 ? threads : Cores()) - 1)) {
+  run_.Exec = Executor(threads, crew_.get());
 }
 
 void Engine::Init(int32_t students, int32_t choices, Progress& p) {
+  if (students < 1 || students > GenMaxStud || choices < 1 || choices > GenMaxCh)
+    throw std::invalid_argument("core::Engine::Init: size out of range");
   ++version_;
-  t_->TotStud = students;
-  t_->TotCh = choices;
-  InitStudents(*t_, p);
-  InitSchools(*t_);
+  placed_ = false;
+  t_.Size(students, static_cast<std::size_t>(students) * static_cast<std::size_t>(choices) + 1,
+          GenSch);
+  t_.Pools.Resize(0);
+  t_.PoolBegin.Resize(0);
+  t_.Categories.clear();
+  t_.TotStud = students;
+  t_.TotCh = choices;
+  InitStudents(t_, run_, p);
+  InitSchools(t_, run_);
 }
 
-void Engine::Adopt(const core::Tables& from) {
+Status Engine::Adopt(core::Tables&& population) {
+  if (Status s = Sound(population, run_.Exec); !s.ok()) return s;
   ++version_;
-  core::Tables& t = *t_;
-  t.TotStud = from.TotStud;
-  t.TotCh = from.TotCh;
-  t.TotSch = from.TotSch;
-  // Whole records, so that no choice slot of an earlier population survives past a list's end.
-  for (int32_t i = 1; i <= t.TotStud; ++i) {
-    TStudRec& s = t.Stud[i];
-    s = from.Stud[i];
-    s.School = s.ChoiceNo = s.Place = 0;
-    t.Rank[i] = {s.Score, i, 0};
+  placed_ = false;
+  t_ = std::move(population);
+  for (int32_t i = 1; i <= t_.TotStud; ++i) {
+    TStudRec& s = t_.Stud[i];
+    s.School = s.ChoiceNo = 0;
+    s.Pool = 0;
+    s.Place = 0;
+    t_.Rank[i] = {s.Score, i, 0};
   }
-  for (uint16_t c = 1; c <= t.TotSch; ++c) {
-    t.Sch[c] = {from.Sch[c].Name, 0, from.Sch[c].Seats, 0, 0, 0};
-    t.SchRank[c] = {0, c};
+  for (uint16_t c = 1; c <= t_.TotSch; ++c) {
+    TSchRec& s = t_.Sch[c];
+    s.Count = s.Last = 0;
+    s.Top = s.Base = 0;
+    t_.SchRank[c] = {0, c};
   }
+  for (TPoolRec& pool : t_.Pools) {
+    pool.Count = pool.Last = 0;
+    pool.Top = pool.Base = 0;
+  }
+  t_.TotAdmitted = t_.TotSeats = 0;
+  return {};
 }
 
 void Engine::Sort(Progress& p) {
   ++version_;
-  t_->IterCount = 0;
-  QSortStud(*t_, p, 1, t_->TotStud);
-  if (Placed()) RelinkSchools(*t_);
+  run_.IterCount = 0;
+  QSortStud(t_, run_, p, 1, t_.TotStud);
+  if (placed_) RelinkSchools(t_);
 }
 
 void Engine::Place(Trace& trace) {
   ++version_;
-  PlaceStudents(*t_, trace);
-  SumSchools(*t_);
+  PlaceStudents(t_, trace);
+  SumSchools(t_);
+  placed_ = true;
 }
 
 void Engine::RankSchools(Progress& p) {
   ++version_;
-  core::RankSchools(*t_, p);
+  core::RankSchools(t_, run_, p);
 }
 
 SchoolFigures Engine::School(uint16_t c) const {
-  const TSchRec& s = t_->Sch[c];
-  return {c, s.Seats, s.Count, s.Base, s.Top, t_->Rank[s.Last].StudNo};
+  const TSchRec& s = t_.Sch[c];
+  return {c, s.Seats, s.Count, s.Base, s.Top, t_.Rank[static_cast<std::size_t>(s.Last)].StudNo};
 }
 
 std::vector<SchoolFigures> Engine::SchoolTable() const {
   std::vector<SchoolFigures> out;
-  out.reserve(static_cast<size_t>(t_->TotSch));
-  for (uint16_t c = 1; c <= t_->TotSch; ++c) out.push_back(School(c));
+  out.reserve(static_cast<size_t>(t_.TotSch));
+  for (uint16_t c = 1; c <= t_.TotSch; ++c) out.push_back(School(c));
   return out;
 }
 
 std::vector<uint16_t> Engine::RankedSchools() const {
   std::vector<uint16_t> out;
-  out.reserve(static_cast<size_t>(t_->TotSch));
-  for (int k = 1; k <= t_->TotSch; ++k) out.push_back(t_->SchRank[k].SchNo);
+  out.reserve(static_cast<size_t>(t_.TotSch));
+  for (int k = 1; k <= t_.TotSch; ++k) out.push_back(t_.SchRank[k].SchNo);
   return out;
 }
 
 std::vector<uint16_t> Engine::SchoolsByBase() const {
-  std::vector<TSchRankRec> rank(static_cast<size_t>(t_->TotSch) + 1);
-  for (uint16_t k = 1; k <= t_->TotSch; ++k) rank[k] = {t_->Sch[k].Base, k};
-  SortSchoolsByKey(rank.data(), 1, t_->TotSch);
+  std::vector<TSchRankRec> rank(static_cast<size_t>(t_.TotSch) + 1);
+  for (uint16_t k = 1; k <= t_.TotSch; ++k) rank[k] = {t_.Sch[k].Base, k};
+  SortSchoolsByKey(rank.data(), 1, t_.TotSch);
   std::vector<uint16_t> out;
-  out.reserve(static_cast<size_t>(t_->TotSch));
-  for (int k = 1; k <= t_->TotSch; ++k) out.push_back(rank[k].SchNo);
+  out.reserve(static_cast<size_t>(t_.TotSch));
+  for (int k = 1; k <= t_.TotSch; ++k) out.push_back(rank[k].SchNo);
   return out;
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/channels.h"
+#include "core/context.h"
 #include "core/parallel.h"
+#include "core/rules.h"
+#include "core/status.h"
 #include "core/tables.h"
 
 namespace core {
@@ -13,35 +17,45 @@ namespace core {
 struct SchoolFigures {
   uint16_t school;
   uint16_t seats;
-  uint16_t admitted;  // its Count, tie extras included
+  int32_t admitted;  // its Count, tie extras included
   uint16_t base;
   uint16_t top;
   int32_t last;  // student number of the newest admission; 0 for an empty school
 };
 
-// The simulation behind every front end: it owns one set of tables and the threads its steps
-// use, runs the steps through the progress and trace channels, and gives the results as data.
-// Each engine is independent, so a background job makes its own.
+// The simulation behind every front end. It owns one population with its placement and the run
+// context the steps share (the generator's state, the progress counter, whether the steps
+// report, its threads); callers change them only through the operations below and read the
+// tables as they stand. Each engine is independent, so a background job makes its own.
 class Engine {
  public:
-  // threads: what a step may use, 0 = one per core; results never depend on it. backed: every
-  // page of the tables is backed at once, so that the first run costs what later ones do;
-  // otherwise a page is backed when a run first writes it, and the memory held follows the
-  // largest population run, which matters when many engines run side by side.
-  explicit Engine(int32_t threads = 0, bool backed = true);
+  // threads: what a step may use, 0 = one per core where the work is large enough; results
+  // never depend on it. The threads are started when a step first needs them.
+  explicit Engine(int32_t threads = 0);
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  core::Tables& Tables() { return *t_; }
-  const core::Tables& Tables() const { return *t_; }
+  const core::Tables& Tables() const { return t_; }
+  const Executor& Exec() const { return run_.Exec; }
 
-  // A fresh population from the generator, continuing its sequence.
+  bool Verbose() const { return run_.Verbose; }
+  void SetVerbose(bool on) { run_.Verbose = on; }
+  // The generator's state: a fresh engine starts at 0, as the program does.
+  uint32_t Seed() const { return run_.RandSeed; }
+  void SetSeed(uint32_t seed) { run_.RandSeed = seed; }
+  int32_t IterCount() const { return run_.IterCount; }
+  // The rules of the placements that follow.
+  const Rules& PlacementRules() const { return rules_; }
+  void SetRules(const Rules& rules) { rules_ = rules; }
+
+  // A fresh population from the generator, continuing its sequence: students 1..GenMaxStud with
+  // choices 1..GenMaxCh slots each (the last ends the list).
   void Init(int32_t students, int32_t choices, Progress& p);
-  // Takes the population that from holds (TotStud students with names, scores and choice lists
-  // ending at a 0 within TotCh slots; TotSch schools with names and seats) as an
-  // initialisation would leave it: ranking in student order with no links, every placement
-  // field cleared. The generator's state and the engine's own settings stay as they were.
-  void Adopt(const core::Tables& from);
+  // Takes a population (names, scores, categories and lists of the students; names, seats,
+  // minimum scores and pools of the schools) as an initialisation would leave it: ranking in
+  // student order with no links, every placement field cleared. On a population beyond the
+  // tables' limits or not sound it fails and keeps what it had.
+  Status Adopt(core::Tables&& population);
   // Ranks the students by score; a placement's lists are threaded again to match.
   void Sort(Progress& p);
   // Places the ranked students, then sums the seats and admissions.
@@ -52,10 +66,12 @@ class Engine {
   // Rises with every step above: what a caller worked out from the tables holds while it stays.
   uint64_t Version() const { return version_; }
 
-  bool Placed() const { return HasPlacement(*t_); }
-  int32_t Schools() const { return t_->TotSch; }
-  int32_t TotalSeats() const { return t_->TotSeats; }
-  int32_t TotalAdmitted() const { return t_->TotAdmitted; }
+  // A placement of the population the tables hold has run.
+  bool Placed() const { return placed_; }
+  int32_t Schools() const { return t_.TotSch; }
+  int32_t Students() const { return t_.TotStud; }
+  int64_t TotalSeats() const { return t_.TotSeats; }
+  int64_t TotalAdmitted() const { return t_.TotAdmitted; }
   SchoolFigures School(uint16_t c) const;
   std::vector<SchoolFigures> SchoolTable() const;
   // School numbers as the sorted list has them, from SchRank as RankSchools left it.
@@ -64,11 +80,16 @@ class Engine {
   std::vector<uint16_t> SchoolsByBase() const;
 
  private:
-  // The tables first: where memory is short they are what the engine cannot do without, and
-  // the crew makes do with fewer threads.
-  TablesPtr t_;
   std::unique_ptr<Crew> crew_;
+  core::Tables t_;
+  Context run_;
+  Rules rules_;
   uint64_t version_ = 0;
+  bool placed_ = false;
 };
+
+// A population's checks at the engine's boundary: its sizes within the tables' limits and its
+// lists naming its own schools, read on the executor's threads.
+Status Sound(const core::Tables& population, const Executor& exec);
 
 }  // namespace core

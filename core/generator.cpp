@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/context.h"
 #include "core/parallel.h"
 
 namespace core {
@@ -42,7 +43,7 @@ struct Jump {
 };
 
 constexpr int kLanes = 8;
-constexpr int kJumps = (MaxCh + kLanes - 1) / kLanes * kLanes;
+constexpr int kJumps = (GenMaxCh + kLanes - 1) / kLanes * kLanes;
 
 // Jumps of 1..kJumps draws: every choice slot of a student comes straight from the state
 // before his choices, with no chain from one draw to the next.
@@ -72,7 +73,8 @@ uint16_t Draw(uint32_t state, uint16_t lo, uint16_t hi) {
 #if defined(__GNUC__)
 using U32x8 = uint32_t __attribute__((vector_size(32)));
 using U16x8 = uint16_t __attribute__((vector_size(16)));
-#if defined(__x86_64__)
+// The clones resolve at load time, before ThreadSanitizer is ready to see them.
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 uint32_t
@@ -101,15 +103,19 @@ uint32_t DrawChoices(uint16_t* ch, int32_t n, uint32_t s, const Lanes&) {
 }
 #endif
 
-// Student i from the generator state before his draws; returns the state after them.
+// Student i from the generator state before his draws; returns the state after them. His list
+// takes TotCh slots, the last of them its end, right after the list before it.
 uint32_t MakeStudent(Tables& t, int32_t i, uint32_t s, const Lanes& lanes) {
   TStudRec& st = t.Stud[i];
   Number(st.Name, kStudPrefix, i, 6);
   s = s * kMul + kInc;
   st.Score = Draw(s, GenMinScore, GenMaxScore);
-  st.School = st.ChoiceNo = st.Place = 0;
-  s = DrawChoices(st.Choice, t.TotCh, s, lanes);
-  st.Choice[t.TotCh] = 0;
+  st.School = st.ChoiceNo = 0;
+  st.Place = 0;
+  st.First = static_cast<uint32_t>(i - 1) * static_cast<uint32_t>(t.TotCh);
+  uint16_t* ch = t.Choices.data() + st.First;
+  s = DrawChoices(ch, t.TotCh, s, lanes);
+  ch[t.TotCh] = 0;
   t.Rank[i] = {st.Score, i, 0};
   return s;
 }
@@ -137,14 +143,14 @@ uint64_t DrawsOfPopulation(int32_t students, int32_t choices) {
   return static_cast<uint64_t>(students) * DrawsOfStudent(choices) + GenSch;
 }
 
-void InitStudents(Tables& t, Progress& p) {
+void InitStudents(Tables& t, Context& run, Progress& p) {
   const Lanes lanes;
-  if (p.Refresh() && t.Verbose) {
+  if (Counting(run, p)) {
     // The box shows each count at the moment the student it follows is complete.
     for (int32_t i = 1; i <= t.TotStud; ++i) {
-      t.RandSeed = MakeStudent(t, i, t.RandSeed, lanes);
-      t.IterCount = i;
-      ShowProgress(t, p, 100);
+      run.RandSeed = MakeStudent(t, i, run.RandSeed, lanes);
+      run.IterCount = i;
+      ShowProgress(run, p, 100);
     }
     return;
   }
@@ -152,12 +158,12 @@ void InitStudents(Tables& t, Progress& p) {
   // Without progress the counter only ends at TotStud, so blocks of students are drawn apart,
   // each from its own jump ahead: student i starts after (i - 1) * (1 + TotCh) draws.
   const uint64_t perStud = DrawsOfStudent(t.TotCh);
-  const uint32_t seed0 = t.RandSeed;
-  const int32_t threads = Workers(t, t.TotStud, 4096);
+  const uint32_t seed0 = run.RandSeed;
+  const int32_t threads = run.Exec.Workers(t.TotStud, 4096);
   // Threads start at different moments, so each takes the next block of students when free.
   const int32_t blocks = std::min(t.TotStud, threads == 1 ? 1 : 8 * threads);
   std::atomic<int32_t> next{0};
-  RunEach(t, threads, [&](int32_t) {
+  run.Exec.RunEach(threads, [&](int32_t) {
     for (int32_t k; (k = next.fetch_add(1)) < blocks;) {
       const int32_t lo = 1 + static_cast<int32_t>(int64_t{t.TotStud} * k / blocks);
       const int32_t hi = static_cast<int32_t>(int64_t{t.TotStud} * (k + 1) / blocks);
@@ -165,17 +171,18 @@ void InitStudents(Tables& t, Progress& p) {
       for (int32_t i = lo; i <= hi; ++i) s = MakeStudent(t, i, s, lanes);
     }
   });
-  t.RandSeed = Jump::Draws(perStud * static_cast<uint64_t>(t.TotStud))(seed0);
-  t.IterCount = t.TotStud;
+  run.RandSeed = Jump::Draws(perStud * static_cast<uint64_t>(t.TotStud))(seed0);
+  run.IterCount = t.TotStud;
 }
 
-void InitSchools(Tables& t) {
+void InitSchools(Tables& t, Context& run) {
   t.TotSch = GenSch;
   for (uint16_t c = 1; c <= GenSch; ++c) {
     TSchRec& s = t.Sch[c];
     Number(s.Name, kSchPrefix, c, 4);
     s.Count = 0;
-    s.Seats = RandRange(t.RandSeed, GenMinSeats, GenMaxSeats);
+    s.Seats = RandRange(run.RandSeed, GenMinSeats, GenMaxSeats);
+    s.MinScore = 0;
     s.Last = 0;
     s.Base = 0;
     s.Top = 0;

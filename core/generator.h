@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/channels.h"
+#include "core/context.h"
 #include "core/tables.h"
 
 namespace core {
@@ -17,9 +18,10 @@ uint32_t Advance(uint32_t seed, uint64_t draws);
 uint64_t DrawsOfStudent(int32_t choices);
 uint64_t DrawsOfPopulation(int32_t students, int32_t choices);
 
-// Students 1..TotStud with TotCh choice slots and their ranking entries, one tick each.
-void InitStudents(Tables& t, Progress& p);
+// Students 1..TotStud with TotCh choice slots each and their ranking entries, one tick each;
+// the tables are sized for them.
+void InitStudents(Tables& t, Context& run, Progress& p);
 // All schools, empty, with fresh capacities; draws after the students'.
-void InitSchools(Tables& t);
+void InitSchools(Tables& t, Context& run);
 
 }  // namespace core

@@ -26,25 +26,7 @@ int32_t NextOf(uint64_t c) {
   return static_cast<int32_t>(c & 0xFFFF);
 }
 
-// Waits until v differs from old: briefly awake, then parked.
-template <typename T>
-T AwaitChange(const std::atomic<T>& v, T old) {
-  if (!SpinFor(std::chrono::microseconds(100),
-               [&] { return v.load(std::memory_order_acquire) != old; }))
-    v.wait(old, std::memory_order_acquire);
-  return v.load(std::memory_order_acquire);
-}
-
 }  // namespace
-
-Crew::Crew(int32_t helpers) {
-  threads_.reserve(static_cast<size_t>(std::max(helpers, 0)));
-  // A thread the system refuses ends the hiring; those started are joined by the destructor.
-  try {
-    for (int32_t k = 0; k < helpers; ++k) threads_.emplace_back([this] { Loop(); });
-  } catch (const std::system_error&) {
-  }
-}
 
 Crew::~Crew() {
   stop_.store(true, std::memory_order_relaxed);
@@ -54,6 +36,17 @@ Crew::~Crew() {
 }
 
 void Crew::Start(int32_t n, void (*call)(void*, int32_t), void* body) {
+  // Helpers are hired as rounds first need them. A thread the system refuses ends the hiring
+  // for good: the round's indices then go to the threads there are.
+  if (static_cast<int32_t>(threads_.size()) < std::min(n - 1, most_)) {
+    threads_.reserve(static_cast<size_t>(most_));
+    try {
+      while (static_cast<int32_t>(threads_.size()) < n - 1)
+        threads_.emplace_back([this] { Loop(); });
+    } catch (const std::system_error&) {
+      most_ = static_cast<int32_t>(threads_.size());
+    }
+  }
   call_ = call;
   body_ = body;
   done_.store(0, std::memory_order_relaxed);
@@ -70,8 +63,12 @@ bool Crew::Claim(uint32_t round) {
     if (RoundOf(c) != round || NextOf(c) >= CountOf(c)) return false;
   } while (!claims_.compare_exchange_weak(c, c + 1, std::memory_order_acq_rel));
   // Until this index is done the round cannot end, so its work stays valid.
-  call_(body_, NextOf(c));
-  done_.fetch_add(1, std::memory_order_release);
+  try {
+    call_(body_, NextOf(c));
+  } catch (...) {
+    failure_.Keep(std::current_exception());
+  }
+  if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == CountOf(c) - 1) done_.notify_one();
   return true;
 }
 
@@ -80,12 +77,14 @@ void Crew::Finish() {
   while (Claim(RoundOf(c))) {
   }
   const int32_t all = CountOf(c) - 1;
-  while (done_.load(std::memory_order_acquire) != all) std::this_thread::yield();
+  for (int32_t d; (d = done_.load(std::memory_order_acquire)) != all;) done_.wait(d);
+  failure_.Rethrow();
 }
 
 void Crew::Loop() {
   for (uint32_t seen = 0;;) {
-    seen = AwaitChange(round_, seen);
+    round_.wait(seen, std::memory_order_acquire);
+    seen = round_.load(std::memory_order_acquire);
     if (stop_.load(std::memory_order_relaxed)) return;
     while (Claim(seen)) {
     }

@@ -1,6 +1,5 @@
 #include "core/placement.h"
 
-#include <array>
 #include <bit>
 #include <vector>
 
@@ -15,7 +14,15 @@ namespace {
 // score.
 class Openings {
  public:
-  explicit Openings(const Tables& t) : t_(t) {
+  explicit Openings(const Tables& t)
+      : t_(t),
+        live_(static_cast<size_t>(t.TotSch) + 1),
+        count_(live_.size()),
+        seats_(live_.size()),
+        base_(live_.size()),
+        head_(live_.size()),
+        headCh_(live_.size()) {
+    live_[0] = 1;  // "school" 0 is the end marker: it stops a scan
     for (int c = 1; c <= t.TotSch; ++c) Load(static_cast<uint16_t>(c));
   }
 
@@ -51,9 +58,9 @@ class Openings {
   }
 
   // The first slot from j on that holds a live school or the end marker. Slots past the marker
-  // hold 0 or schools of an earlier list, so reading ahead of it in groups is safe.
+  // hold the next list or the tables' padding, so reading ahead of it in groups is safe.
   uint16_t Next(const uint16_t* choice, uint16_t j) const {
-    for (; j + 8 <= MaxCh + 1; j += 8) {
+    for (;; j += 8) {
       if (live_[choice[j]] | live_[choice[j + 1]] | live_[choice[j + 2]] | live_[choice[j + 3]] |
           live_[choice[j + 4]] | live_[choice[j + 5]] | live_[choice[j + 6]] | live_[choice[j + 7]])
         break;
@@ -74,12 +81,12 @@ class Openings {
   const Tables& t_;
   int32_t score_ = -1;  // the score the live flags are for; none yet
   bool any_ = false;
-  std::array<uint8_t, MaxSch + 1> live_{1};  // "school" 0 is the end marker: it stops a scan
-  std::array<uint16_t, MaxSch + 1> count_{};
-  std::array<uint16_t, MaxSch + 1> seats_{};
-  std::array<uint16_t, MaxSch + 1> base_{};
-  std::array<uint16_t, MaxSch + 1> head_{};    // score of the newest admission; 0 = empty
-  std::array<uint16_t, MaxSch + 1> headCh_{};  // its choice number
+  std::vector<uint8_t> live_;
+  std::vector<int32_t> count_;
+  std::vector<int32_t> seats_;
+  std::vector<uint16_t> base_;
+  std::vector<uint16_t> head_;    // score of the newest admission; 0 = empty
+  std::vector<uint16_t> headCh_;  // its choice number
 };
 
 void Prefetch(const void* p) {
@@ -116,9 +123,10 @@ class Admitted {
 }  // namespace
 
 void PlaceStudents(Tables& t, Trace& trace) {
+  const int32_t traced = trace.TracedSchool();
   Openings open(t);
   Admitted admitted(t.TotStud);
-  constexpr int32_t kAhead = 8;  // positions ahead whose student records are fetched
+  constexpr int32_t kAhead = 12;  // positions ahead whose student records are fetched
   int32_t pos = 0, reached = 0;
   while (pos < t.TotStud) {
     ++pos;
@@ -128,12 +136,14 @@ void PlaceStudents(Tables& t, Trace& trace) {
     if (!open.ForScore(score)) continue;
     if (pos > reached) {
       reached = pos;
+      // Two stages: the record of a student further ahead (the line that holds School through
+      // First, wherever a 48-byte record falls on the 64-byte lines), and the list of a nearer
+      // one, whose record has arrived by now; most scans end within the list's first 32 slots.
+      if (pos + 2 * kAhead <= t.TotStud) Prefetch(&t.Stud[t.Rank[pos + 2 * kAhead].StudNo].School);
       if (pos + kAhead <= t.TotStud) {
-        const TStudRec& ahead = t.Stud[t.Rank[pos + kAhead].StudNo];
-        // Choice[24] lies 54 bytes past School, so the two fetches bring the fields and the
-        // first 24 choices, where most scans end, wherever the 64-byte lines cut the record.
-        Prefetch(&ahead.School);
-        Prefetch(&ahead.Choice[24]);
+        const uint16_t* ahead = t.Choice(t.Rank[pos + kAhead].StudNo);
+        Prefetch(ahead + 1);
+        Prefetch(ahead + 32);
       }
     }
     const int32_t sid = t.Rank[pos].StudNo;
@@ -142,8 +152,9 @@ void PlaceStudents(Tables& t, Trace& trace) {
       admitted.Set(pos);
       continue;
     }
-    for (uint16_t j = open.Next(st.Choice, 1); st.Choice[j] != 0; j = open.Next(st.Choice, j + 1)) {
-      const uint16_t c = st.Choice[j];
+    const uint16_t* choice = t.Choice(sid);
+    for (uint16_t j = open.Next(choice, 1); choice[j] != 0; j = open.Next(choice, j + 1)) {
+      const uint16_t c = choice[j];
       TSchRec& sch = t.Sch[c];
       int32_t resume = pos;
       if (open.Evicts(c, score, j)) {
@@ -157,10 +168,11 @@ void PlaceStudents(Tables& t, Trace& trace) {
           t.Rank[e].Next = 0;
           admitted.Clear(e);
           TStudRec& out = t.Stud[head.StudNo];
-          out.School = out.ChoiceNo = out.Place = 0;
+          out.School = out.ChoiceNo = 0;
+          out.Place = 0;
           --sch.Count;
           if (e <= resume) resume = e - 1;
-          if (c == TraceSch && score == sch.Base) trace.Evicting(sid, head.StudNo);
+          if (c == traced && score == sch.Base) trace.Evicting(sid, head.StudNo);
         }
         --sch.Count;
         open.Load(c);
@@ -179,7 +191,7 @@ void PlaceStudents(Tables& t, Trace& trace) {
       st.ChoiceNo = j;
       st.Place = sch.Count;
       if (sch.Count == 1) sch.Top = score;
-      if (sch.Count >= sch.Seats || c == TraceSch)
+      if (sch.Count >= sch.Seats || c == traced)
         trace.Admitted(c, score, sid, sch.Count, sch.Seats);
       pos = resume;
       break;
@@ -193,6 +205,10 @@ void SumSchools(Tables& t) {
   for (int c = 1; c <= t.TotSch; ++c) {
     t.TotAdmitted += t.Sch[c].Count;
     t.TotSeats += t.Sch[c].Seats;
+  }
+  for (std::size_t p = 1; p < t.Pools.size(); ++p) {
+    t.TotAdmitted += t.Pools[p].Count;
+    t.TotSeats += t.Pools[p].Seats;
   }
 }
 

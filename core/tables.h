@@ -2,23 +2,30 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/rows.h"
 
 namespace core {
 
-class Crew;
+// What the tables can hold: a population of up to MaxStud students, each naming up to
+// MaxCh - 1 schools (the last slot ends his list), and up to MaxSch schools, each with up to
+// MaxCategories pools of reserved seats.
+constexpr int32_t MaxStud = 1000000;
+constexpr int32_t MaxCh = 251;
+constexpr int32_t MaxSch = 20000;
+constexpr int32_t MaxCategories = 8;
 
-constexpr int32_t MaxStud = 200000;
-constexpr int32_t MaxCh = 100;
-constexpr int32_t MaxSch = 1000;  // schools the tables hold; a population has TotSch of them
-constexpr int32_t MaxList = 400;
-
-// What the generator makes: exactly GenSch schools, each with GenMinSeats..GenMaxSeats seats.
+// What the generator makes: GenMinStud..GenMaxStud students with GenMinCh..GenMaxCh choice
+// slots, scores GenMinScore..GenMaxScore, and exactly GenSch schools, each with
+// GenMinSeats..GenMaxSeats seats.
+constexpr int32_t GenMinStud = 5000;
+constexpr int32_t GenMaxStud = 200000;
+constexpr int32_t GenMinCh = 10;
+constexpr int32_t GenMaxCh = 100;
 constexpr int32_t GenSch = 300;
-// Its scores, GenMinScore..GenMaxScore.
 constexpr uint16_t GenMinScore = 1000;
 constexpr uint16_t GenMaxScore = 2000;
 constexpr uint16_t GenMinSeats = 60;
@@ -39,26 +46,40 @@ struct ShortStr {
 
 struct TStudRec {
   ShortStr<30> Name;
+  uint8_t Category;  // 0 = none, else k for Tables::Categories[k - 1]
   uint16_t Score;
-  uint16_t School;             // 0 = not admitted
-  uint16_t ChoiceNo;           // 1-based choice that admitted him; 0 = none
-  uint16_t Place;              // school's Count right after his admission
-  uint16_t Choice[MaxCh + 1];  // 1-based; slot 0 unused; the first 0 ends the list
+  uint16_t School;    // 0 = not admitted
+  uint16_t ChoiceNo;  // 1-based choice that admitted him; 0 = none
+  uint8_t Pool;       // the category whose reserved seats admitted him; 0 = the general seats
+  int32_t Place;      // his seats' Count right after his admission
+  uint32_t First;     // his list: Tables::Choices[First + j] is choice j, the first 0 ends it
 };
 
 struct TSchRec {
   ShortStr<40> Name;
-  uint16_t Count;
   uint16_t Seats;
-  int32_t Last;  // Rank position of the newest admission; 0 = empty
+  uint16_t MinScore;  // 0 = none
   uint16_t Top;
   uint16_t Base;
+  int32_t Count;  // admitted to the general seats, tie extras included
+  int32_t Last;   // Rank position of the newest admission; 0 = empty
+};
+
+// A school's seats reserved for one category, placed as the general seats are.
+struct TPoolRec {
+  uint16_t School;
+  uint8_t Category;
+  uint16_t Seats;
+  uint16_t Top;
+  uint16_t Base;
+  int32_t Count;
+  int32_t Last;
 };
 
 struct TRankRec {
   uint16_t Score;
   int32_t StudNo;
-  int32_t Next;  // Rank position of the admission before this one at the same school
+  int32_t Next;  // Rank position of the admission before this one at the same seats
 };
 
 struct TSchRankRec {
@@ -66,49 +87,49 @@ struct TSchRankRec {
   uint16_t SchNo;
 };
 
-// All state of one simulated year. Entry 0 of Stud and Rank is an all-zero sentinel that is
-// never written, so position 0 reads as "nobody": score 0, student 0, choice number 0.
+// One population and its placement, sized to it. Entry 0 of Stud, Rank and Sch is an all-zero
+// sentinel that is never written, so position 0 reads as "nobody": score 0, student 0, choice
+// number 0, an empty list.
 struct Tables {
-  TStudRec Stud[MaxStud + 1];
-  TSchRec Sch[MaxSch + 1];
-  TRankRec Rank[MaxStud + 1];
-  TSchRankRec SchRank[MaxSch + 1];
-  int32_t SchList[MaxList + 1];
+  int32_t TotStud = 0;
+  int32_t TotCh = 0;   // list slots of the longest list: its choices and its end
+  int32_t TotSch = 0;  // schools 1..TotSch; GenSch for every generated population
+  int64_t TotAdmitted = 0;
+  int64_t TotSeats = 0;
 
-  int32_t TotStud;
-  int32_t TotCh;
-  int32_t TotSch;  // schools 1..TotSch; GenSch for every generated population
-  int32_t TotAdmitted;
-  int32_t TotSeats;
-  int32_t IterCount;
-  bool Verbose;
-  uint32_t RandSeed;
-  int32_t Threads;  // worker threads a step may use; 0 = one per core. Results never depend on it.
-  Crew* Helpers;    // parked threads the steps hand work to; none: a step starts its own
+  Rows<TStudRec> Stud;        // 0..TotStud
+  Rows<uint16_t> Choices;     // every list, each ended by a 0, then kListPad zeros
+  Rows<TRankRec> Rank;        // 0..TotStud
+  Rows<TSchRec> Sch;          // 0..TotSch
+  Rows<TSchRankRec> SchRank;  // 0..TotSch
+  // Reserved seats, school by school and, within a school, in the order of Categories; entry 0
+  // is unused. School c's pools are Pools[PoolBegin[c] .. PoolBegin[c + 1]); without categories
+  // both are empty.
+  Rows<TPoolRec> Pools;
+  Rows<int32_t> PoolBegin;
+  std::vector<std::string> Categories;  // their names, as the files spell them
 
-  // Zero-filled once for the maxima; pages are touched only when a run first writes them.
-  // Throws TablesUnavailable when the memory cannot be had.
-  static std::unique_ptr<Tables, void (*)(Tables*)> Create();
+  // Zeros after the last list, so that a scan may read a few slots past any list's end.
+  static constexpr int32_t kListPad = 16;
+
+  const uint16_t* Choice(int32_t s) const { return Choices.data() + Stud[s].First; }
+  uint16_t* Choice(int32_t s) { return Choices.data() + Stud[s].First; }
+  int32_t Pool(uint16_t c, uint8_t category) const;
+  bool HasPools() const { return Pools.size() > 1; }
+
+  // Room for students 0..students, list slots and schools 0..schools; entries past what a
+  // table held read as zero.
+  void Size(int32_t students, std::size_t slots, int32_t schools);
+  // A population of its own with the same contents.
+  Tables Copy() const;
 };
 
-using TablesPtr = std::unique_ptr<Tables, void (*)(Tables*)>;
-
-// The system would not give the tables their memory; what() is its reason.
-class TablesUnavailable : public std::runtime_error {
- public:
-  TablesUnavailable(std::size_t bytes, const std::string& reason)
-      : std::runtime_error(reason), bytes_(bytes) {}
-  int64_t Mib() const { return static_cast<int64_t>((bytes_ + (1 << 20) - 1) >> 20); }
-
- private:
-  std::size_t bytes_;
-};
-
-// Backs every page of the tables now, on several threads, so that no step pays for first
-// touches; their contents stay as they are.
-void BackPages(Tables& t);
-
-// True when any school holds admissions, i.e. a placement has run on this population.
-bool HasPlacement(const Tables& t);
+// The pool of school c for the category, or 0 when it has none.
+inline int32_t Tables::Pool(uint16_t c, uint8_t category) const {
+  if (category == 0 || PoolBegin.size() == 0) return 0;
+  for (int32_t p = PoolBegin[c]; p < PoolBegin[c + 1u]; ++p)
+    if (Pools[static_cast<std::size_t>(p)].Category == category) return p;
+  return 0;
+}
 
 }  // namespace core

@@ -10,21 +10,20 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Made once: a fresh set of tables and threads per input would be most of the run time.
   static core::Engine engine(1);
-  static const core::TablesPtr fresh = [] {
-    core::TablesPtr t = core::Tables::Create();
-    // An explicit count splits even a small body, so that the several-thread reader is reached.
-    t->Threads = 4;
-    return t;
-  }();
+  // An explicit count splits even a small body, so that the several-thread reader is reached.
+  static core::Crew crew(3);
+  const core::Executor four(4, &crew);
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const std::size_t cut = bytes.find('\0');
   const std::string_view schools = bytes.substr(0, cut);
   const std::string_view students = cut == bytes.npos ? "" : bytes.substr(cut + 1);
+  core::Tables fresh;
   if (!io::ReadPopulation(io::FromBytes(schools), "schools.csv", io::FromBytes(students),
-                          "students.csv", *fresh)
-           .empty())
+                          "students.csv", fresh, four)
+           .ok())
     return 0;
-  engine.Adopt(*fresh);
+  if (!engine.Adopt(std::move(fresh)).ok())
+    std::abort();  // what the reader takes, the engine holds
   core::Silent silent;
   engine.Sort(silent);
   engine.Place(silent);

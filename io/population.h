@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "core/engine.h"
+#include "core/parallel.h"
+#include "core/status.h"
 #include "core/tables.h"
 
 namespace io {
@@ -20,25 +22,25 @@ inline constexpr std::string_view kStudentResultsFile = "results-students.csv";
 using Source = std::function<std::ptrdiff_t(char* buf, std::size_t n)>;
 Source FromBytes(std::string_view bytes);
 
-// Reads a population into t: school names and seats, then students' names, scores and lists,
-// and TotSch, TotStud and TotCh (one more than the longest list, the slot of the end marker).
-// What t held before does not matter: every field read is written, and the slots after a list's
-// end are cleared. Empty on success; else the first fault, "NAME:LINE:COLUMN: what is
-// wrong" with the name given and the cell's number in its row, and t is to be thrown away.
-std::string ReadPopulation(const Source& schools, const std::string& schoolsName,
-                           const Source& students, const std::string& studentsName,
-                           core::Tables& t);
+// Reads a population into t, sized to it: school names and seats, then students' names, scores
+// and lists, and TotSch, TotStud and TotCh (one more than the longest list, the slot of its
+// end). What t held before does not matter. On a fault the message is the first one,
+// "NAME:LINE:COLUMN: what is wrong" with the name given and the cell's number in its row, and t
+// is to be thrown away. The body of students.csv is read on the executor's threads.
+core::Status ReadPopulation(const Source& schools, const std::string& schoolsName,
+                            const Source& students, const std::string& studentsName,
+                            core::Tables& t, const core::Executor& exec = {});
 
 // The population in folder dir becomes the engine's, as an initialisation would leave it. It is
 // read into tables of its own first, so that on a fault the engine keeps what it had.
-std::string LoadPopulation(const std::string& dir, core::Engine& engine);
+core::Status LoadPopulation(const std::string& dir, core::Engine& engine);
 
 // students.csv whole, as SavePopulation writes it.
 std::string StudentsCsv(const core::Tables& t);
 
 // The population's two files, or the placement's two, into dir, which is created when missing.
-// Empty on success, else what failed.
-std::string SavePopulation(const std::string& dir, const core::Tables& t);
-std::string ExportResults(const std::string& dir, const core::Engine& e);
+core::Status SavePopulation(const std::string& dir, const core::Tables& t,
+                            const core::Executor& exec = {});
+core::Status ExportResults(const std::string& dir, const core::Engine& e);
 
 }  // namespace io

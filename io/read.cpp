@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -29,6 +28,14 @@ constexpr std::size_t kMaxCell = 64 * 1024;
 constexpr std::size_t kChunk = 64 * 1024;
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
+// What is wrong with a cell, in the command line's English and the window's Greek.
+struct Fault {
+  std::string en, el;
+};
+Fault Prefixed(std::string_view what, Fault f) {
+  return {std::string(what) + ": " + f.en, std::string(what) + ": " + f.el};
+}
+
 void* BoundedRealloc(void* p, std::size_t n) {
   return n > kMaxCell ? nullptr : std::realloc(p, n);
 }
@@ -47,27 +54,46 @@ bool Decimal(std::string_view s, uint32_t& v) {
   return true;
 }
 
-// The Windows-1253 text of a UTF-8 name of at most limit characters; empty, or the fault.
-std::string Name(std::string_view utf8, int limit, std::string& out) {
+Fault NotWhole(std::string_view what) {
+  return Prefixed(what, {"not a whole number", "όχι ακέραιος αριθμός"});
+}
+Fault OutOfRange(std::string_view what, uint32_t lo, uint32_t hi) {
+  const std::string range = std::to_string(lo) + ".." + std::to_string(hi);
+  return Prefixed(what, {"out of range " + range, "εκτός ορίων " + range});
+}
+
+// The Windows-1253 text of a UTF-8 name of at most limit characters; false with the fault.
+bool Name(std::string_view utf8, int limit, std::string& out, Fault& why) {
   out.clear();
   for (std::size_t i = 0; i < utf8.size();) {
     char32_t cp = 0;
     const std::size_t n = text::DecodeUtf8(utf8.substr(i), cp);
-    if (n == 0) return "not valid UTF-8";
+    if (n == 0) {
+      why = {"not valid UTF-8", "όχι έγκυρο UTF-8"};
+      return false;
+    }
     i += n;
     // A line break or another control character would break the panes' lines.
-    if (cp < 0x20 || cp == 0x7F) return "a control character";
+    if (cp < 0x20 || cp == 0x7F) {
+      why = {"a control character", "χαρακτήρας ελέγχου"};
+      return false;
+    }
     const int byte = text::ToCp1253(cp);
     if (byte < 0) {
       char hex[16];
       std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(cp));
-      return std::string(hex) + " is not in the Windows-1253 code page";
+      why = {std::string(hex) + " is not in the Windows-1253 code page",
+             "ο " + std::string(hex) + " δεν υπάρχει στην κωδικοσελίδα Windows-1253"};
+      return false;
     }
-    if (static_cast<int>(out.size()) == limit)
-      return "longer than " + std::to_string(limit) + " characters";
+    if (static_cast<int>(out.size()) == limit) {
+      why = {"longer than " + std::to_string(limit) + " characters",
+             "μεγαλύτερο από " + std::to_string(limit) + " χαρακτήρες"};
+      return false;
+    }
     out += static_cast<char>(byte);
   }
-  return {};
+  return true;
 }
 
 // One CSV file as libcsv splits it, cell by cell, fed in pieces; the first fault stops it. Rows
@@ -87,14 +113,19 @@ class Sheet {
   void Feed(std::string_view bytes);
   // After the last byte.
   void Finish();
-  // The whole source, fed as it comes; empty, or the first fault.
-  std::string Read(const Source& in);
+  // The whole source, fed as it comes.
+  core::Status Read(const Source& in);
 
-  const std::string& Error() const { return error_; }
-  bool Failed() const { return !error_.empty(); }
+  core::Status Error() const {
+    return failed_ ? core::Status::Fail(error_.en, error_.el) : core::Status();
+  }
+  bool Failed() const { return failed_; }
   // Between rows, with nothing held back: the next byte starts a row.
   bool AtRowStart() const { return col_ == 0 && p_.pstate == rowStart_; }
-  void CannotRead(int err) { Fail(col_ + 1, std::string("cannot read: ") + std::strerror(err)); }
+  void CannotRead(int err) {
+    const std::string reason = std::strerror(err);
+    Fail(col_ + 1, {"cannot read: " + reason, "αδύνατη η ανάγνωση: " + reason});
+  }
 
  protected:
   // The cell numbered col_ of the row on line line_.
@@ -104,10 +135,12 @@ class Sheet {
   // After the last row; line_ is the line after it.
   virtual void EndFile() = 0;
 
-  void Fail(int32_t col, const std::string& what) {
-    if (error_.empty())
-      error_ = text::Quote(name_) + ":" + std::to_string(line_) + ":" + std::to_string(col) + ": " +
-               what;
+  void Fail(int32_t col, const Fault& what) {
+    if (failed_) return;
+    failed_ = true;
+    const std::string at =
+        text::Quote(name_) + ":" + std::to_string(line_) + ":" + std::to_string(col) + ": ";
+    error_ = {at + what.en, at + what.el};
   }
 
   int32_t line_ = 1;
@@ -120,7 +153,8 @@ class Sheet {
   const std::string& name_;
   csv_parser p_;
   int rowStart_;  // libcsv's state before a row
-  std::string error_;
+  Fault error_;
+  bool failed_ = false;
   bool afterCr_ = false;
 
  protected:
@@ -141,7 +175,7 @@ void Sheet::OnRow(int c, void* self) {
   const bool afterCr = std::exchange(sheet.afterCr_, c == '\r');
   if (sheet.col_ == 0) {
     if (c == '\n' && afterCr) return;
-    sheet.Fail(1, "an empty line");
+    sheet.Fail(1, {"an empty line", "κενή γραμμή"});
     return;
   }
   sheet.EndRow();
@@ -152,19 +186,24 @@ void Sheet::OnRow(int c, void* self) {
 void Sheet::Feed(std::string_view bytes) {
   if (Failed() || bytes.empty()) return;
   if (std::exchange(first_, false) && bytes.starts_with(kBom)) bytes.remove_prefix(kBom.size());
-  if (csv_parse(&p_, bytes.data(), bytes.size(), OnCell, OnRow, this) != bytes.size())
-    Fail(col_ + 1, csv_error(&p_) == CSV_EPARSE
-                       ? "a quote inside a cell that is not quoted, or after a closing quote"
-                       : "a cell longer than " + std::to_string(kMaxCell) + " bytes");
+  if (csv_parse(&p_, bytes.data(), bytes.size(), OnCell, OnRow, this) != bytes.size()) {
+    if (csv_error(&p_) == CSV_EPARSE)
+      Fail(col_ + 1, {"a quote inside a cell that is not quoted, or after a closing quote",
+                      "εισαγωγικό μέσα σε κελί χωρίς εισαγωγικά ή μετά το κλείσιμό τους"});
+    else
+      Fail(col_ + 1, {"a cell longer than " + std::to_string(kMaxCell) + " bytes",
+                      "κελί μεγαλύτερο από " + std::to_string(kMaxCell) + " bytes"});
+  }
 }
 
 void Sheet::Finish() {
   if (Failed()) return;
-  if (csv_fini(&p_, OnCell, OnRow, this) != 0) Fail(col_ + 1, "a quote that is not closed");
+  if (csv_fini(&p_, OnCell, OnRow, this) != 0)
+    Fail(col_ + 1, {"a quote that is not closed", "εισαγωγικό που δεν κλείνει"});
   if (!Failed()) EndFile();
 }
 
-std::string Sheet::Read(const Source& in) {
+core::Status Sheet::Read(const Source& in) {
   std::unique_ptr<char[]> buf(new char[kChunk]);
   while (!Failed()) {
     const std::ptrdiff_t n = in(buf.get(), kChunk);
@@ -177,11 +216,16 @@ std::string Sheet::Read(const Source& in) {
       Feed({buf.get(), static_cast<std::size_t>(n)});
     }
   }
-  return error_;
+  return Error();
 }
 
-std::string OutOfRange(std::string_view what, uint32_t lo, uint32_t hi) {
-  return std::string(what) + ": out of range " + std::to_string(lo) + ".." + std::to_string(hi);
+Fault Header(std::string_view columns) {
+  return {"the header must be " + std::string(columns),
+          "η επικεφαλίδα πρέπει να είναι " + std::string(columns)};
+}
+Fault Cells(std::string_view more, std::string_view moreEl, int32_t n) {
+  return {std::string(more) + " than " + std::to_string(n) + " cells",
+          std::string(moreEl) + " από " + std::to_string(n) + " κελιά"};
 }
 
 class SchoolSheet final : public Sheet {
@@ -191,43 +235,47 @@ class SchoolSheet final : public Sheet {
 
  private:
   static constexpr std::string_view kHeader[] = {"school", "name", "seats"};
-  static constexpr std::string_view kHeaderText = "the header must be school,name,seats";
+  static constexpr std::string_view kColumns = "school,name,seats";
 
   void Cell(std::string_view s) override {
     if (line_ == 1) {
-      if (col_ > 3 || s != kHeader[col_ - 1]) Fail(col_, std::string(kHeaderText));
+      if (col_ > 3 || s != kHeader[col_ - 1]) Fail(col_, Header(kColumns));
       return;
     }
     uint32_t v = 0;
     switch (col_) {
       case 1:
-        if (!Decimal(s, v)) return Fail(1, "school: not a whole number");
+        if (!Decimal(s, v)) return Fail(1, NotWhole("school"));
         if (v != static_cast<uint32_t>(k_) + 1)
-          return Fail(1, "expected the row of school " + std::to_string(k_ + 1));
+          return Fail(1, {"expected the row of school " + std::to_string(k_ + 1),
+                          "αναμενόταν η γραμμή της σχολής " + std::to_string(k_ + 1)});
         if (v > core::MaxSch)
-          return Fail(1, "more than " + std::to_string(core::MaxSch) + " schools");
+          return Fail(1, {"more than " + std::to_string(core::MaxSch) + " schools",
+                          "περισσότερες από " + std::to_string(core::MaxSch) + " σχολές"});
         ++k_;
+        if (static_cast<std::size_t>(k_) >= t_.Sch.size()) t_.Sch.Resize(2 * t_.Sch.size() + 64);
         return;
-      case 2:
-        if (std::string why = Name(s, 40, buf_); !why.empty()) return Fail(2, "name: " + why);
+      case 2: {
+        Fault why;
+        if (!Name(s, 40, buf_, why)) return Fail(2, Prefixed("name", why));
         t_.Sch[k_].Name.assign(buf_);
         return;
+      }
       case 3:
-        if (!Decimal(s, v)) return Fail(3, "seats: not a whole number");
+        if (!Decimal(s, v)) return Fail(3, NotWhole("seats"));
         if (v > UINT16_MAX) return Fail(3, OutOfRange("seats", 0, UINT16_MAX));
         t_.Sch[k_].Seats = static_cast<uint16_t>(v);
         return;
       default:
-        return Fail(col_, "more than 3 cells");
+        return Fail(col_, Cells("more", "περισσότερα", 3));
     }
   }
   void EndRow() override {
-    if (col_ < 3)
-      Fail(col_ + 1, line_ == 1 ? std::string(kHeaderText) : std::string("fewer than 3 cells"));
+    if (col_ < 3) Fail(col_ + 1, line_ == 1 ? Header(kColumns) : Cells("fewer", "λιγότερα", 3));
   }
   void EndFile() override {
-    if (line_ == 1) return Fail(1, std::string(kHeaderText));
-    if (k_ == 0) Fail(1, "no schools");
+    if (line_ == 1) return Fail(1, Header(kColumns));
+    if (k_ == 0) Fail(1, {"no schools", "καμία σχολή"});
   }
 
   core::Tables& t_;
@@ -235,13 +283,46 @@ class SchoolSheet final : public Sheet {
   std::string buf_;
 };
 
+// Where the lists of a sheet go: the tables' Choices, or a piece's own slots until the piece is
+// taken on in order. A student's First is the slot before his first choice, the end of the list
+// before his; in a piece's slots it counts from one before the piece's start.
+class Slots {
+ public:
+  explicit Slots(core::Rows<uint16_t>* into) : into_(into), used_(into ? 1 : 0) {}
+
+  std::size_t Used() const { return used_; }
+  uint16_t* Data() { return into_ ? into_->data() : own_.data(); }
+  void Push(uint16_t c) {
+    if (into_) {
+      if (used_ >= into_->size()) into_->Resize(2 * used_ + 4096);
+      (*into_)[used_++] = c;
+    } else {
+      own_.push_back(c);
+      ++used_;
+    }
+  }
+  // Back to where a row started, when it is read again.
+  void Cut(std::size_t at) {
+    if (!into_) own_.resize(at);
+    used_ = at;
+  }
+  const std::vector<uint16_t>& Own() const { return own_; }
+
+ private:
+  core::Rows<uint16_t>* into_;
+  std::vector<uint16_t> own_;
+  std::size_t used_;
+};
+
 class StudentSheet final : public Sheet {
  public:
-  StudentSheet(const std::string& name, core::Tables& t, int32_t schools)
-      : Sheet(name), t_(t), k_(schools) {}
+  // A sheet that reads in order writes the lists into the tables; a piece into slots of its own.
+  StudentSheet(const std::string& name, core::Tables& t, int32_t schools, bool inOrder)
+      : Sheet(name), t_(t), k_(schools), slots_(inOrder ? &t.Choices : nullptr) {}
   int32_t Students() const { return n_; }
   int32_t Longest() const { return longest_; }
   bool InBody() const { return line_ > 1; }
+  std::size_t SlotsUsed() const { return slots_.Used(); }
 
   // A piece of the body that starts rows rows after where whole stands, and holds lines of them.
   void StartAfter(const StudentSheet& whole, int32_t rows, int32_t lines) {
@@ -254,49 +335,55 @@ class StudentSheet final : public Sheet {
   }
   // Read alone, the piece ended where the whole file read in order would have.
   bool Whole() const { return !Failed() && AtRowStart() && line_ == end_; }
-  // Takes on a sound piece that follows; false, changing nothing, when the schools' counts would
-  // pass their limit in it.
-  bool Absorb(const StudentSheet& piece) {
-    for (int32_t c = 1; c <= k_; ++c)
-      if (naming_[c] + piece.naming_[c] > UINT16_MAX) return false;
-    for (int32_t c = 1; c <= k_; ++c) naming_[c] += piece.naming_[c];
+  // Takes on a sound piece that follows: its lists after the ones read so far, its students'
+  // First moved to match.
+  void Absorb(const StudentSheet& piece) {
+    const std::size_t base = slots_.Used();
+    for (const uint16_t c : piece.slots_.Own()) slots_.Push(c);
+    for (int32_t i = n_ + 1; i <= piece.n_; ++i) t_.Stud[i].First += static_cast<uint32_t>(base);
     line_ = piece.line_;
     n_ = piece.n_;
     longest_ = std::max(longest_, piece.longest_);
-    return true;
   }
 
  private:
   static constexpr std::string_view kHeader[] = {"student", "name", "score"};
-  static constexpr std::string_view kHeaderText =
-      "the header must be student,name,score,choice1,...,choiceM";
+  static constexpr std::string_view kColumns = "student,name,score,choice1,...,choiceM";
   static constexpr int32_t kMaxChoices = core::MaxCh - 1;  // a slot stays for the end marker
 
   void Cell(std::string_view s) override {
-    if (line_ == 1) return Header(s);
+    if (line_ == 1) return HeaderCell(s);
     uint32_t v = 0;
     switch (col_) {
       case 1:
-        if (!Decimal(s, v)) return Fail(1, "student: not a whole number");
+        if (!Decimal(s, v)) return Fail(1, NotWhole("student"));
         if (v != static_cast<uint32_t>(n_) + 1)
-          return Fail(1, "expected the row of student " + std::to_string(n_ + 1));
+          return Fail(1, {"expected the row of student " + std::to_string(n_ + 1),
+                          "αναμενόταν η γραμμή του μαθητή " + std::to_string(n_ + 1)});
         if (v > core::MaxStud)
-          return Fail(1, "more than " + std::to_string(core::MaxStud) + " students");
-        if (n_ == limit_) return Fail(1, "more rows than lines");  // a piece, read again in order
+          return Fail(1, {"more than " + std::to_string(core::MaxStud) + " students",
+                          "περισσότεροι από " + std::to_string(core::MaxStud) + " μαθητές"});
+        // A piece read out of order stops at its own lines; the row is read again in order.
+        if (n_ == limit_) return Fail(1, {"more rows than lines", "περισσότερες γραμμές"});
         ++n_;
+        if (static_cast<std::size_t>(n_) >= t_.Stud.size())
+          t_.Stud.Resize(std::min<std::size_t>(2 * t_.Stud.size() + 1024, core::MaxStud + 1u));
+        t_.Stud[n_].First = static_cast<uint32_t>(slots_.Used() - 1);
         length_ = 0;
         return;
-      case 2:
-        if (std::string why = Name(s, 30, buf_); !why.empty()) return Fail(2, "name: " + why);
+      case 2: {
+        Fault why;
+        if (!Name(s, 30, buf_, why)) return Fail(2, Prefixed("name", why));
         t_.Stud[n_].Name.assign(buf_);
         return;
+      }
       case 3:
-        if (!Decimal(s, v)) return Fail(3, "score: not a whole number");
+        if (!Decimal(s, v)) return Fail(3, NotWhole("score"));
         if (v < 1 || v > UINT16_MAX) return Fail(3, OutOfRange("score", 1, UINT16_MAX));
         t_.Stud[n_].Score = static_cast<uint16_t>(v);
         return;
       default:
-        if (col_ > 3 + m_) return Fail(col_, "more than " + std::to_string(3 + m_) + " cells");
+        if (col_ > 3 + m_) return Fail(col_, Cells("more", "περισσότερα", 3 + m_));
         Choice(s);
     }
   }
@@ -304,49 +391,43 @@ class StudentSheet final : public Sheet {
   void Choice(std::string_view s) {
     const int32_t j = col_ - 3;
     if (s.empty()) return;
-    if (length_ != j - 1) return Fail(col_, "a choice after an empty cell");
+    const std::string column = "choice" + std::to_string(j);
+    if (length_ != j - 1)
+      return Fail(col_, {"a choice after an empty cell", "επιλογή μετά από κενό κελί"});
     uint32_t c = 0;
-    if (!Decimal(s, c)) return Fail(col_, "choice" + std::to_string(j) + ": not a whole number");
+    if (!Decimal(s, c)) return Fail(col_, NotWhole(column));
     if (c < 1 || c > static_cast<uint32_t>(k_))
-      return Fail(col_, OutOfRange("choice" + std::to_string(j), 1, static_cast<uint32_t>(k_)));
-    // A school's count is 16 bits: it can never pass the number of students who name it.
-    if (lastRow_[c] != n_) {
-      lastRow_[c] = n_;
-      if (++naming_[c] > UINT16_MAX)
-        return Fail(col_, "school " + std::to_string(c) + " is named by more than " +
-                              std::to_string(UINT16_MAX) + " students");
-    }
-    t_.Stud[n_].Choice[j] = static_cast<uint16_t>(c);
+      return Fail(col_, OutOfRange(column, 1, static_cast<uint32_t>(k_)));
+    slots_.Push(static_cast<uint16_t>(c));
     length_ = j;
     if (j > longest_) longest_ = j;
   }
 
-  void Header(std::string_view s) {
+  void HeaderCell(std::string_view s) {
     if (col_ <= 3) {
-      if (s != kHeader[col_ - 1]) Fail(col_, std::string(kHeaderText));
+      if (s != kHeader[col_ - 1]) Fail(col_, Header(kColumns));
       return;
     }
     if (col_ - 3 > kMaxChoices)
-      return Fail(col_, "more than " + std::to_string(kMaxChoices) + " choices");
-    if (s != "choice" + std::to_string(col_ - 3)) return Fail(col_, std::string(kHeaderText));
+      return Fail(col_, {"more than " + std::to_string(kMaxChoices) + " choices",
+                         "περισσότερες από " + std::to_string(kMaxChoices) + " επιλογές"});
+    if (s != "choice" + std::to_string(col_ - 3)) return Fail(col_, Header(kColumns));
     m_ = col_ - 3;
   }
 
   void EndRow() override {
     if (col_ < 3 + m_ || col_ < 3)
-      return Fail(col_ + 1, line_ == 1 ? std::string(kHeaderText)
-                                       : "fewer than " + std::to_string(3 + m_) + " cells");
-    // A piece read out of order may have left a longer list in this record.
-    if (line_ > 1)
-      std::fill(t_.Stud[n_].Choice + length_ + 1, t_.Stud[n_].Choice + core::MaxCh + 1, 0);
+      return Fail(col_ + 1, line_ == 1 ? Header(kColumns) : Cells("fewer", "λιγότερα", 3 + m_));
+    if (line_ > 1) slots_.Push(0);  // the end of his list
   }
   void EndFile() override {
-    if (line_ == 1) return Fail(1, std::string(kHeaderText));
-    if (n_ == 0) Fail(1, "no students");
+    if (line_ == 1) return Fail(1, Header(kColumns));
+    if (n_ == 0) Fail(1, {"no students", "κανένας μαθητής"});
   }
 
   core::Tables& t_;
   const int32_t k_;
+  Slots slots_;
   int32_t m_ = 0;  // choice columns
   int32_t n_ = 0;
   int32_t length_ = 0;  // of the current row's list
@@ -354,8 +435,6 @@ class StudentSheet final : public Sheet {
   int32_t limit_ = core::MaxStud;  // the last student this sheet may write
   int32_t end_ = 0;                // for a piece, the line after its last
   std::string buf_;
-  std::array<int32_t, core::MaxSch + 1> lastRow_{};  // the latest student naming each school
-  std::array<int32_t, core::MaxSch + 1> naming_{};   // students naming each school
 };
 
 constexpr std::size_t kBlock = std::size_t{16} << 20;
@@ -363,11 +442,11 @@ constexpr std::size_t kPiece = std::size_t{128} << 10;  // the least a thread ta
 
 // The body of a block in pieces on several threads, each starting at a line; a piece that does
 // not read alone as it would in order (a line break inside a quoted cell, a row ended by a lone
-// CR, a fault, a school's count passing its limit) is read again in order from its start, with
-// all that follows, so that the outcome and any message are those of reading in order.
+// CR, a fault) is read again in order from its start, with all that follows, so that the outcome
+// and any message are those of reading in order.
 void ReadBody(StudentSheet& whole, std::string_view body, const std::string& name, core::Tables& t,
-              int32_t schools) {
-  const int32_t threads = core::Workers(t, static_cast<int64_t>(body.size()), kPiece);
+              int32_t schools, const core::Executor& exec) {
+  const int32_t threads = exec.Workers(static_cast<int64_t>(body.size()), kPiece);
   if (threads <= 1) return whole.Feed(body);
   // Several pieces a thread, taken by whichever thread is free, so that a slow one holds up
   // little.
@@ -383,7 +462,7 @@ void ReadBody(StudentSheet& whole, std::string_view body, const std::string& nam
   }
   const auto each = [&](auto&& piece) {
     std::atomic<std::size_t> next{0};
-    core::RunEach(t, threads, [&](int32_t) {
+    exec.RunEach(threads, [&](int32_t) {
       for (std::size_t k; (k = next.fetch_add(1)) < pieces.size();) piece(k);
     });
   };
@@ -393,22 +472,30 @@ void ReadBody(StudentSheet& whole, std::string_view body, const std::string& nam
   });
   std::vector<int32_t> before(pieces.size());
   for (std::size_t k = 1; k < pieces.size(); ++k) before[k] = before[k - 1] + lines[k - 1];
+  // The pieces write their students' records in place: room for all of them first.
+  const int64_t rows = int64_t{whole.Students()} + before.back() + lines.back() + 1;
+  if (static_cast<std::size_t>(rows) > t.Stud.size())
+    t.Stud.Resize(static_cast<std::size_t>(std::min<int64_t>(rows, core::MaxStud + 1)));
   std::vector<std::unique_ptr<StudentSheet>> sheets(pieces.size());
   each([&](std::size_t k) {
-    sheets[k] = std::make_unique<StudentSheet>(name, t, schools);
+    sheets[k] = std::make_unique<StudentSheet>(name, t, schools, false);
     sheets[k]->StartAfter(whole, before[k], lines[k]);
     sheets[k]->Feed(pieces[k]);
   });
   for (std::size_t k = 0; k < pieces.size(); ++k) {
-    if (sheets[k]->Whole() && whole.Absorb(*sheets[k])) continue;
+    if (sheets[k]->Whole()) {
+      whole.Absorb(*sheets[k]);
+      sheets[k].reset();
+      continue;
+    }
     for (std::size_t i = k; i < pieces.size(); ++i) whole.Feed(pieces[i]);
     return;
   }
 }
 
 // students.csv in blocks of bounded size, each one's body on several threads.
-std::string ReadStudents(const Source& in, StudentSheet& whole, const std::string& name,
-                         core::Tables& t, int32_t schools) {
+core::Status ReadStudents(const Source& in, StudentSheet& whole, const std::string& name,
+                          core::Tables& t, int32_t schools, const core::Executor& exec) {
   std::vector<char> block(kBlock);
   std::size_t size = 0;
   for (bool end = false; !end && !whole.Failed();) {
@@ -436,7 +523,7 @@ std::string ReadStudents(const Source& in, StudentSheet& whole, const std::strin
     const std::size_t last = bytes.rfind('\n');
     const std::size_t cut = end || last == std::string_view::npos ? bytes.size() : last + 1;
     if (whole.AtRowStart())
-      ReadBody(whole, bytes.substr(0, cut), name, t, schools);
+      ReadBody(whole, bytes.substr(0, cut), name, t, schools, exec);
     else
       whole.Feed(bytes.substr(0, cut));
     const std::string_view rest = bytes.substr(cut);
@@ -489,38 +576,48 @@ Source FromBytes(std::string_view bytes) {
   };
 }
 
-std::string ReadPopulation(const Source& schools, const std::string& schoolsName,
-                           const Source& students, const std::string& studentsName,
-                           core::Tables& t) {
+core::Status ReadPopulation(const Source& schools, const std::string& schoolsName,
+                            const Source& students, const std::string& studentsName,
+                            core::Tables& t, const core::Executor& exec) {
+  t = core::Tables();
+  t.Sch.Resize(64);
+  t.Stud.Resize(1024);
+  t.Choices.Resize(4096);
   SchoolSheet sch(schoolsName, t);
-  if (std::string err = sch.Read(schools); !err.empty()) return err;
-  StudentSheet stud(studentsName, t, sch.Schools());
-  if (std::string err = ReadStudents(students, stud, studentsName, t, sch.Schools()); !err.empty())
-    return err;
+  if (core::Status s = sch.Read(schools); !s.ok()) return s;
+  StudentSheet stud(studentsName, t, sch.Schools(), true);
+  if (core::Status s = ReadStudents(students, stud, studentsName, t, sch.Schools(), exec); !s.ok())
+    return s;
+  const std::size_t slots = stud.SlotsUsed();
   t.TotSch = sch.Schools();
   t.TotStud = stud.Students();
   t.TotCh = stud.Longest() + 1;
+  t.Size(t.TotStud, slots, t.TotSch);
   return {};
 }
 
-std::string LoadPopulation(const std::string& dir, core::Engine& engine) {
+core::Status LoadPopulation(const std::string& dir, core::Engine& engine) {
+  const ReadTurn turn(dir);
+  if (!turn.Outcome().ok()) return turn.Outcome();
   const std::string names[] = {PathIn(dir, kSchoolsFile), PathIn(dir, kStudentsFile)};
   const File schools(names[0]), students(names[1]);
   for (int k = 0; k < 2; ++k) {
     const File& f = k == 0 ? schools : students;
-    if (f.Error() != 0)
-      return text::Quote(names[k]) + ":1:1: cannot open: " + std::strerror(f.Error());
+    if (f.Error() != 0) {
+      const std::string at = text::Quote(names[k]) + ":1:1: ";
+      const std::string reason = std::strerror(f.Error());
+      return core::Status::Fail(at + "cannot open: " + reason,
+                                at + "αδύνατο το άνοιγμα: " + reason);
+    }
   }
-  const core::TablesPtr fresh = core::Tables::Create();
-  // Read with the engine's threads: its parked crew, and no more threads than it may use.
-  fresh->Threads = engine.Tables().Threads;
-  fresh->Helpers = engine.Tables().Helpers;
-  if (std::string err =
-          ReadPopulation(schools.Bytes(), names[0], students.Bytes(), names[1], *fresh);
-      !err.empty())
-    return err;
-  engine.Adopt(*fresh);
-  return {};
+  // Read into tables of their own, so that on a fault the engine keeps what it had; with the
+  // engine's threads, on its parked crew.
+  core::Tables fresh;
+  if (core::Status s = ReadPopulation(schools.Bytes(), names[0], students.Bytes(), names[1], fresh,
+                                      engine.Exec());
+      !s.ok())
+    return s;
+  return engine.Adopt(std::move(fresh));
 }
 
 }  // namespace io

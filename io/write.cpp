@@ -12,17 +12,17 @@
 namespace io {
 namespace {
 
-int32_t ListLength(const core::TStudRec& s) {
+int32_t ListLength(const core::Tables& t, int32_t i) {
+  const uint16_t* choice = t.Choice(i);
   int32_t j = 0;
-  while (j < core::MaxCh && s.Choice[j + 1] != 0) ++j;
+  while (j < core::MaxCh && choice[j + 1] != 0) ++j;
   return j;
 }
 
-std::string WriteAll(const std::string& dir, std::string_view name1, Pieces text1,
-                     std::string_view name2, Pieces text2) {
-  if (std::string err = MakeFolder(dir); !err.empty()) return err;
-  return WriteAtomic(std::vector<FilePieces>{{PathIn(dir, name1), std::move(text1)},
-                                             {PathIn(dir, name2), std::move(text2)}});
+core::Status WriteAll(const std::string& dir, std::string_view name1, Pieces text1,
+                      std::string_view name2, Pieces text2) {
+  return WriteSet(dir,
+                  {{std::string(name1), std::move(text1)}, {std::string(name2), std::move(text2)}});
 }
 
 std::string SchoolsCsv(const core::Tables& t) {
@@ -39,12 +39,12 @@ std::string SchoolsCsv(const core::Tables& t) {
 // so that the text is never held whole.
 class StudentRows {
  public:
-  explicit StudentRows(const core::Tables& t)
-      : t_(t), threads_(core::Workers(t, t.TotStud, kPerThread)), blocks_(threads_) {
+  StudentRows(const core::Tables& t, const core::Executor& exec)
+      : t_(t), exec_(exec), threads_(exec.Workers(t.TotStud, kPerThread)), blocks_(threads_) {
     std::vector<int32_t> longest(blocks_.size());
-    core::RunEach(t, threads_, [&](int32_t k) {
+    exec_.RunEach(threads_, [&](int32_t k) {
       for (int32_t i = First(1, t.TotStud + 1, k); i < First(1, t.TotStud + 1, k + 1); ++i)
-        longest[k] = std::max(longest[k], ListLength(t.Stud[i]));
+        longest[k] = std::max(longest[k], ListLength(t, i));
     });
     m_ = *std::max_element(longest.begin(), longest.end());
   }
@@ -67,7 +67,7 @@ class StudentRows {
       return true;
     }
     const int32_t end = std::min(t_.TotStud + 1, next_ + threads_ * kPerThread);
-    core::RunEach(t_, threads_,
+    exec_.RunEach(threads_,
                   [&](int32_t k) { Rows(First(next_, end, k), First(next_, end, k + 1), k); });
     next_ = end;
     given_ = 1;
@@ -88,8 +88,9 @@ class StudentRows {
     for (int32_t i = lo; i < hi; ++i) {
       const core::TStudRec& s = t_.Stud[i];
       w.Field(i).Field(text::ToUtf8(s.Name.view())).Field(s.Score);
-      const int32_t len = ListLength(s);
-      for (int32_t j = 1; j <= len; ++j) w.Field(s.Choice[j]);
+      const int32_t len = ListLength(t_, i);
+      const uint16_t* choice = t_.Choice(i);
+      for (int32_t j = 1; j <= len; ++j) w.Field(choice[j]);
       for (int32_t j = len; j < m_; ++j) w.Skip();
       w.EndRow();
     }
@@ -97,6 +98,7 @@ class StudentRows {
   }
 
   const core::Tables& t_;
+  const core::Executor exec_;
   const int32_t threads_;
   std::vector<std::string> blocks_;
   std::size_t given_ = blocks_.size();  // of the current round's blocks
@@ -105,8 +107,8 @@ class StudentRows {
   int32_t next_ = 0;  // the first student of the next round; 0 before the header
 };
 
-Pieces Rows(const core::Tables& t) {
-  return [rows = std::make_shared<StudentRows>(t)](std::string_view& piece) {
+Pieces Rows(const core::Tables& t, const core::Executor& exec) {
+  return [rows = std::make_shared<StudentRows>(t, exec)](std::string_view& piece) {
     return rows->Next(piece);
   };
 }
@@ -152,18 +154,19 @@ std::string StudentResultsCsv(const core::Tables& t) {
 }  // namespace
 
 std::string StudentsCsv(const core::Tables& t) {
-  StudentRows rows(t);
+  StudentRows rows(t, {});
   std::string out;
   for (std::string_view piece; rows.Next(piece);) out += piece;
   return out;
 }
 
-std::string SavePopulation(const std::string& dir, const core::Tables& t) {
+core::Status SavePopulation(const std::string& dir, const core::Tables& t,
+                            const core::Executor& exec) {
   const std::string schools = SchoolsCsv(t);
-  return WriteAll(dir, kSchoolsFile, Once(schools), kStudentsFile, Rows(t));
+  return WriteAll(dir, kSchoolsFile, Once(schools), kStudentsFile, Rows(t, exec));
 }
 
-std::string ExportResults(const std::string& dir, const core::Engine& e) {
+core::Status ExportResults(const std::string& dir, const core::Engine& e) {
   const std::string schools = SchoolResultsCsv(e);
   const std::string students = StudentResultsCsv(e.Tables());
   return WriteAll(dir, kSchoolResultsFile, Once(schools), kStudentResultsFile, Once(students));

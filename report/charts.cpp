@@ -6,7 +6,7 @@ namespace report {
 namespace {
 
 SchoolBar Bar(const core::SchoolFigures& f) {
-  const uint16_t extras = f.admitted > f.seats ? f.admitted - f.seats : 0;
+  const int32_t extras = f.admitted > f.seats ? f.admitted - f.seats : 0;
   return {f.school, f.seats, f.admitted, extras, f.base, f.top};
 }
 

@@ -12,8 +12,8 @@ namespace report {
 struct SchoolBar {
   uint16_t school;
   uint16_t seats;
-  uint16_t admitted;  // tie extras included
-  uint16_t extras;    // admitted beyond the seats
+  int32_t admitted;  // tie extras included
+  int32_t extras;    // admitted beyond the seats
   uint16_t base;
   uint16_t top;
   friend bool operator==(const SchoolBar&, const SchoolBar&) = default;

@@ -16,7 +16,6 @@ void Reporter::AddReport(std::string_view text, bool flag) {
 }
 
 void Reporter::ReportSchTable() {
-  if (!t_.Verbose) return;
   for (int c = 1; c <= t_.TotSch; ++c) {
     const core::TSchRec& s = t_.Sch[c];
     AddReport(Cat({"Σχολή "_gr, PadNum(c, 3, true), ": Βάση="_gr, PadNum(s.Base, 5, false),
@@ -58,20 +57,17 @@ void Reporter::Show(int32_t count) {
 }
 
 void Reporter::Evicting(int32_t sid, int32_t evicted) {
-  if (!t_.Verbose) return;
   AddReport(Cat({"[", PadNum(sid, 6, true), "]: Evicting ", PadNum(evicted, 6, true)}), true);
 }
 
 void Reporter::ExtraAdding(int32_t sid, uint16_t school) {
-  if (!t_.Verbose) return;
   AddReport(Cat({"[", PadNum(sid, 6, true), "]: Extra Adding after tie: Σχολή "_gr,
                  PadNum(school, 3, true)}),
             true);
 }
 
-void Reporter::Admitted(uint16_t school, uint16_t score, int32_t sid, uint16_t count,
+void Reporter::Admitted(uint16_t school, uint16_t score, int32_t sid, int32_t count,
                         uint16_t seats) {
-  if (!t_.Verbose) return;
   AddReport(Cat({"Σχολή "_gr, PadNum(school, 3, true), ": Βάση="_gr, PadNum(score, 5, false),
                  " StudID=", PadNum(sid, 6, true), " ", std::to_string(count), "/",
                  std::to_string(seats)}),

@@ -20,8 +20,11 @@ StudentView ShowStudentLines(const core::Tables& t, int32_t s) {
              " (", std::to_string(st.ChoiceNo), "η επιλογή)"_gr});
   else
     v.admission = "ΕΙΣΑΓΩΓΗ: (δεν εισήχθη)"_gr;
+  const uint16_t* choice = t.Choice(s);
+  bool ended = false;  // the slots after a list's end read as empty, up to the longest list's
   for (int a = 1; a <= t.TotCh; ++a) {
-    const uint16_t c = st.Choice[a];
+    ended = ended || choice[a] == 0;
+    const uint16_t c = ended ? 0 : choice[a];
     const std::string school =
         c > 0 ? Cat({t.Sch[c].Name.view(), " Βάση="_gr, std::to_string(t.Sch[c].Base), ")"})
               : std::string{"--ΧΧ--"_gr};
@@ -30,14 +33,15 @@ StudentView ShowStudentLines(const core::Tables& t, int32_t s) {
   return v;
 }
 
-std::vector<std::string> ShowSchoolLines(core::Tables& t, uint16_t c) {
+std::vector<std::string> ShowSchoolLines(const core::Tables& t, uint16_t c) {
   const core::TSchRec& sc = t.Sch[c];
   // Walk newest first; the newest beyond MaxList are counted, not listed.
-  const int32_t listed = sc.Count < core::MaxList ? sc.Count : core::MaxList;
+  const int32_t listed = sc.Count < MaxList ? sc.Count : MaxList;
+  std::vector<int32_t> list(static_cast<std::size_t>(listed) + 1);
   int32_t e = sc.Last;
   for (int32_t skip = sc.Count - listed; skip > 0 && e != 0; --skip) e = t.Rank[e].Next;
   for (int32_t k = listed; e != 0 && k > 0; --k) {
-    t.SchList[k] = t.Rank[e].StudNo;
+    list[k] = t.Rank[e].StudNo;
     e = t.Rank[e].Next;
   }
   std::vector<std::string> lines{
@@ -47,7 +51,7 @@ std::vector<std::string> ShowSchoolLines(core::Tables& t, uint16_t c) {
       Cat({"ΒΑΣΗ ΕΙΣΑΓΩΓΗΣ: "_gr, std::to_string(sc.Base)}),
   };
   for (int32_t i = 1; i <= listed; ++i) {
-    const core::TStudRec& st = t.Stud[t.SchList[i]];
+    const core::TStudRec& st = t.Stud[list[i]];
     lines.push_back(
         Cat({"  ", PadNum(i, 4, false), "ος: "_gr, st.Name.view(), " (Β="_gr,
              std::to_string(st.Score), ",Ε="_gr, std::to_string(st.ChoiceNo), "η)"_gr}));

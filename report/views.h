@@ -18,8 +18,11 @@ struct StudentView {
 
 StudentView ShowStudentLines(const core::Tables& t, int32_t s);
 
-// The lines of one school's record and its admitted students, first admitted first; gathers
-// them in SchList, and beyond its MaxList entries closes with a count of those not listed.
-std::vector<std::string> ShowSchoolLines(core::Tables& t, uint16_t c);
+// The most admitted students the school view lists.
+constexpr int32_t MaxList = 400;
+
+// The lines of one school's record and its admitted students, first admitted first; beyond
+// MaxList of them it closes with a count of those not listed.
+std::vector<std::string> ShowSchoolLines(const core::Tables& t, uint16_t c);
 
 }  // namespace report

@@ -26,12 +26,12 @@ using audit::Rule;
 //   school 3 (2 seats): 6, 5                 school 4 (1 seat):  7
 //   student 8 unplaced.
 struct Placed {
-  core::TablesPtr t = core::Tables::Create();
+  // Eight students, each list in five slots: up to four choices and the end.
+  std::unique_ptr<core::Tables> t = testing_fixture::NewTables(8, 8 * 5 + 1);
   std::map<int32_t, int32_t> pos;  // student -> Rank position
 
   Placed() {
     t->TotCh = 5;
-    t->TotSch = core::GenSch;
     const uint16_t seats[] = {0, 2, 2, 2, 1};
     for (uint16_t c = 1; c <= 4; ++c) t->Sch[c].Seats = seats[c];
     // In Rank order, highest score first.
@@ -59,8 +59,8 @@ struct Placed {
     t->Rank[p] = {score, s, 0};
     core::TStudRec& st = t->Stud[s];
     st.Score = score;
-    int a = 1;
-    for (uint16_t c : choices) st.Choice[a++] = c;
+    st.First = static_cast<uint32_t>((s - 1) * 5);
+    Choices(s, choices);
   }
 
   void Admit(int32_t s, uint16_t c, uint16_t choiceNo) {
@@ -77,12 +77,12 @@ struct Placed {
 
   void Empty(uint16_t c) {
     for (int32_t e = t->Sch[c].Last; e != 0;) e = std::exchange(t->Rank[e].Next, 0);
-    t->Sch[c] = {t->Sch[c].Name, 0, t->Sch[c].Seats, 0, 0, 0};
+    t->Sch[c] = {t->Sch[c].Name, t->Sch[c].Seats, 0, 0, 0, 0, 0};
   }
 
   void Choices(int32_t s, std::initializer_list<uint16_t> choices) {
     int a = 1;
-    for (uint16_t c : choices) t->Stud[s].Choice[a++] = c;
+    for (uint16_t c : choices) t->Choice(s)[a++] = c;
   }
 };
 
@@ -261,17 +261,19 @@ TEST(AuditRuns, NothingFoundOnGeneratedPopulations) {
 // Few schools and seats, few distinct scores and repeated choices: ties, extras and chains of
 // evictions on every run, the cases where a free seat could be left behind.
 TEST(AuditRuns, NothingFoundOnSmallCrowdedPopulations) {
-  auto t = core::Tables::Create();
+  core::Tables tables;
+  core::Tables* t = &tables;
   core::Silent q;
+  core::Context one;
   std::mt19937 rng(7);
   for (int run = 0; run < 3000; ++run) {
     testing_fixture::Crowd(*t, rng, 30, 5);
     const int32_t n = t->TotStud;
-    core::QSortStud(*t, q, 1, n);
+    core::QSortStud(*t, one, q, 1, n);
     core::PlaceStudents(*t, q);
     ASSERT_EQ(audit::Check(*t).total, 0) << "run " << run;
     core::PlaceStudents(*t, q);
-    core::QSortStud(*t, q, 1, n);
+    core::QSortStud(*t, one, q, 1, n);
     core::RelinkSchools(*t);
     ASSERT_EQ(audit::Check(*t).total, 0) << "run " << run << ", placed again and sorted";
   }
@@ -311,7 +313,7 @@ TEST(AuditCli, ErrorsNameTheArgumentAndPrintNothing) {
        "placesim-cli: audit: no placement has run on this population\n"},
       {{"--students", "5000", "auto", "explain=5001"},
        "placesim-cli: explain=5001: there are only 5000 students\n"},
-      {{"explain=0"}, "placesim-cli: explain=0: 0 is out of range 1..200000\n"},
+      {{"explain=0"}, "placesim-cli: explain=0: 0 is out of range 1..1000000\n"},
       {{"explain=x"}, "placesim-cli: explain=x: 'x' is not a whole number\n"},
       {{"audit=1"}, "placesim-cli: audit=1: unknown action\n"},
   });

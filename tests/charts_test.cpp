@@ -10,10 +10,7 @@ namespace {
 struct Year {
   core::Engine e{2};
   core::Silent quiet;
-  Year(int32_t students, int32_t choices) {
-    e.Tables().Verbose = false;
-    e.Init(students, choices, quiet);
-  }
+  Year(int32_t students, int32_t choices) { e.Init(students, choices, quiet); }
   void Place() {
     e.Sort(quiet);
     e.Place(quiet);
@@ -78,10 +75,12 @@ TEST(Charts, BandsCoverTheScoresWithinTheLimit) {
   for (const Case& c : {Case{1001, 1120, 5}, Case{1000, 1119, 2}, Case{1059, 1060, 1},
                         Case{1000, 2000, 20}, Case{1999, 2000, 1}}) {
     Year r(5000, 10);
+    core::Tables p = r.e.Tables().Copy();
+    for (int32_t s = 1; s <= p.TotStud; ++s)
+      p.Stud[s].Score = static_cast<uint16_t>(c.lo + s % (c.hi - c.lo + 1));
+    ASSERT_TRUE(r.e.Adopt(std::move(p)).ok());
     r.Place();
-    core::Tables& t = r.e.Tables();
-    for (int32_t s = 1; s <= t.TotStud; ++s)
-      t.Stud[s].Score = static_cast<uint16_t>(c.lo + s % (c.hi - c.lo + 1));
+    const core::Tables& t = r.e.Tables();
     const report::ScoreBands h = report::Charts(r.e).scores;
     EXPECT_EQ(h.width, c.width) << c.lo << ".." << c.hi;
     EXPECT_LE(h.students.size(), size_t{report::kBands}) << c.lo << ".." << c.hi;

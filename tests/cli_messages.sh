@@ -73,8 +73,10 @@ check 1 "placesim-cli: write error: No space left on device" full - --help
 check 1 "placesim-cli: write error: No space left on device" full - --version
 check 1 "placesim-cli: write error: Bad file descriptor" closed - --help
 check 2 "placesim-cli: sort: the sort button is disabled at this point" full - sort
-# Scarce memory: no room for the tables, and room for them but not for every helper thread.
-check 1 "placesim-cli: cannot allocate the tables (52 MiB): Cannot allocate memory" null 40000 init
+# Scarce memory: no room for the tables of the largest population the boxes make, and room for
+# a small one's but not for every helper thread.
+check 1 "placesim-cli: cannot allocate the tables (50 MiB): Cannot allocate memory" null 40000 \
+  --students 200000 --choices 100 init
 check 0 "" golden 100000 "${manual[@]}"
 
 echo "$rows rows, $failures failed"

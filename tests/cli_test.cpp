@@ -67,7 +67,7 @@ TEST(Cli, ErrorsNameTheArgumentAndPrintNothing) {
       {{"--choices", "101"}, "placesim-cli: --choices: 101 is out of range 10..100\n"},
       {{"--choices", "1e2"}, "placesim-cli: --choices: '1e2' is not a whole number\n"},
       {{"--students"}, "placesim-cli: --students: missing value\n"},
-      {{"init", "student=0"}, "placesim-cli: student=0: 0 is out of range 1..200000\n"},
+      {{"init", "student=0"}, "placesim-cli: student=0: 0 is out of range 1..1000000\n"},
       {{"init", "school=301"}, "placesim-cli: school=301: 301 is out of range 1..300\n"},
       {{"link=yes"}, "placesim-cli: link=yes: expected on or off\n"},
       {{"--pane", "log"}, "placesim-cli: --pane: unknown pane 'log'\n"},

@@ -42,7 +42,7 @@ TEST(RunControl, EnableStates) {
   rc.AutoRunBtnClick();
   EXPECT_EQ(states(), (Row{1, 0, 0, 1, 1, 1})) << "after the automatic run";
   EXPECT_FALSE(h.Checked(Box::Refresh));
-  EXPECT_TRUE(h.Control().Engine().Tables().Verbose);
+  EXPECT_TRUE(h.Control().Engine().Verbose());
 }
 
 TEST(RunControl, AutomaticRunLogsOnlyTimesAndTotals) {

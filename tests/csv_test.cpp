@@ -10,6 +10,7 @@
 #include <new>
 #include <sstream>
 
+#include "folder.h"
 #include "io/atomic.h"
 
 namespace {
@@ -36,20 +37,7 @@ TEST(CsvWriter, FixedDecimals) {
   EXPECT_EQ(w.Text(), "0.970000,0.67,-1234.5,1\n");
 }
 
-struct Folder {
-  fs::path dir =
-      fs::temp_directory_path() / ("placesim-csv-" + std::to_string(getpid()) + "-" +
-                                   testing::UnitTest::GetInstance()->current_test_info()->name());
-  Folder() { fs::remove_all(dir); }
-  ~Folder() { fs::remove_all(dir); }
-
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-};
+using testing_fixture::Folder;
 
 std::string Contents(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -59,13 +47,13 @@ std::string Contents(const fs::path& p) {
 }
 
 TEST(WriteAtomic, CreatesThenReplacesLeavingNothingElse) {
-  Folder f;
+  Folder f(false);
   const std::string nested = (f.dir / "a" / "b").string();
-  ASSERT_EQ(io::MakeFolder(nested), "");
-  ASSERT_EQ(io::MakeFolder(nested), "");
+  ASSERT_TRUE(io::MakeFolder(nested).ok());
+  ASSERT_TRUE(io::MakeFolder(nested).ok());
   const std::string path = nested + "/x.csv";
-  ASSERT_EQ(io::WriteAtomic(path, "first\n"), "");
-  ASSERT_EQ(io::WriteAtomic(path, "second\n"), "");
+  ASSERT_TRUE(io::WriteAtomic(path, "first\n").ok());
+  ASSERT_TRUE(io::WriteAtomic(path, "second\n").ok());
   EXPECT_EQ(Contents(path), "second\n");
   EXPECT_EQ(fs::directory_iterator(nested)->path().filename(), "x.csv");
   EXPECT_EQ(std::distance(fs::directory_iterator(nested), fs::directory_iterator()), 1);
@@ -77,26 +65,26 @@ TEST(WriteAtomic, CreatesThenReplacesLeavingNothingElse) {
 }
 
 TEST(WriteAtomic, FailuresAreReportedAndChangeNothing) {
-  Folder f;
-  ASSERT_EQ(io::MakeFolder(f.dir.string()), "");
+  Folder f(false);
+  ASSERT_TRUE(io::MakeFolder(f.dir.string()).ok());
   const std::string file = (f.dir / "file").string();
-  ASSERT_EQ(io::WriteAtomic(file, "kept"), "");
+  ASSERT_TRUE(io::WriteAtomic(file, "kept").ok());
   // A folder where the file should go: the rename fails after the temporary file is written.
   const std::string taken = (f.dir / "taken").string();
   fs::create_directory(taken);
   fs::create_directory(taken + "/inside");
 
-  EXPECT_EQ(io::WriteAtomic(file + "/x.csv", "new"), file + "/x.csv: Not a directory");
-  EXPECT_EQ(io::WriteAtomic(taken, "new"), taken + ": Is a directory");
-  EXPECT_EQ(io::MakeFolder(file), file + ": Not a directory");
-  EXPECT_EQ(io::MakeFolder(file + "/sub"), file + "/sub: Not a directory");
-  EXPECT_EQ(io::MakeFolder(file + "/a\nb"), "'" + file + "/a'$'\\n''b': Not a directory");
+  EXPECT_EQ(io::WriteAtomic(file + "/x.csv", "new").English(), file + "/x.csv: Not a directory");
+  EXPECT_EQ(io::WriteAtomic(taken, "new").English(), taken + ": Is a directory");
+  EXPECT_EQ(io::MakeFolder(file).English(), file + ": Not a directory");
+  EXPECT_EQ(io::MakeFolder(file + "/sub").English(), file + "/sub: Not a directory");
+  EXPECT_EQ(io::MakeFolder(file + "/a\nb").English(), "'" + file + "/a'$'\\n''b': Not a directory");
   EXPECT_EQ(Contents(file), "kept");
   EXPECT_EQ(f.Entries(), (std::vector<std::string>{"file", "taken"}));
 
   // A producer that throws leaves no temporary file behind, of its own file or of one before.
   const io::Pieces fails = [](std::string_view&) -> bool { throw std::bad_alloc(); };
-  EXPECT_THROW(io::WriteAtomic({{file, io::Once("new")}, {(f.dir / "other").string(), fails}}),
+  EXPECT_THROW((void)io::WriteSet(f.dir.string(), {{"file", io::Once("new")}, {"other", fails}}),
                std::bad_alloc);
   EXPECT_EQ(Contents(file), "kept");
   EXPECT_EQ(f.Entries(), (std::vector<std::string>{"file", "taken"}));

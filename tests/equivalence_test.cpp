@@ -26,13 +26,15 @@ using testing_fixture::kSanitized;
 // Notes, at every repaint of the progress box, what the tables held at that moment.
 struct Moments : core::Progress {
   const core::Tables& t;
+  const core::Context& run;
   core::Progress& inner;
   std::vector<std::tuple<int32_t, uint32_t, int32_t>> seen;
 
-  Moments(const core::Tables& tables, core::Progress& shown) : t(tables), inner(shown) {}
+  Moments(const core::Tables& tables, const core::Context& context, core::Progress& shown)
+      : t(tables), run(context), inner(shown) {}
   bool Refresh() const override { return inner.Refresh(); }
   void Show(int32_t count) override {
-    seen.emplace_back(count, t.RandSeed, t.Rank[count > 1 ? count - 1 : 1].StudNo);
+    seen.emplace_back(count, run.RandSeed, t.Rank[count > 1 ? count - 1 : 1].StudNo);
     inner.Show(count);
   }
 };
@@ -41,26 +43,22 @@ struct Moments : core::Progress {
 // parked threads is small, so that larger thread counts start threads of their own.
 struct Sim {
   core::Crew crew{4};
-  core::TablesPtr t = core::Tables::Create();
+  std::unique_ptr<core::Tables> t = std::make_unique<core::Tables>();
+  core::Context run{0, 0, true, {}};
   testing_fixture::Panes screen;
   report::Reporter rep{*t, screen};
-  Moments moments{*t, rep};
+  Moments moments{*t, run, rep};
   std::vector<std::string> views;
 
-  Sim(bool progress) {
-    t->Helpers = &crew;
-    t->Verbose = true;
-    screen.refresh = progress;
-  }
+  explicit Sim(bool progress) { screen.refresh = progress; }
 
   template <typename Steps>
   void Run(int32_t students, int32_t choices, int32_t threads) {
-    t->TotStud = students;
-    t->TotCh = choices;
-    t->Threads = threads;
-    Steps::Init(*t, moments);
-    t->IterCount = 0;
-    Steps::Sort(*t, moments);
+    SizeFor(*t, students, choices);
+    run.Exec = core::Executor(threads, &crew);
+    Steps::Init(*t, run, moments);
+    run.IterCount = 0;
+    Steps::Sort(*t, run, moments);
     Steps::Place(*t, rep);
     rep.ReportSchTable();
     rep.ReportTotals(true);
@@ -80,13 +78,17 @@ bool Same(const T& a, const T& b) {
   return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
-// Every entry, also beyond TotStud, field by field (padding is no one's business).
+// Every entry, field by field (padding is no one's business), and every list slot.
 void ExpectSameTables(const core::Tables& a, const core::Tables& b) {
-  for (int32_t i = 0; i <= core::MaxStud; ++i) {
+  ASSERT_EQ(a.Stud.size(), b.Stud.size());
+  ASSERT_EQ(a.Choices.size(), b.Choices.size());
+  ASSERT_EQ(std::memcmp(a.Choices.data(), b.Choices.data(), a.Choices.size() * sizeof(uint16_t)),
+            0);
+  for (int32_t i = 0; i <= a.TotStud; ++i) {
     const core::TStudRec &x = a.Stud[i], &y = b.Stud[i];
     ASSERT_TRUE(x.Name.len == y.Name.len && Same(x.Name.chars, y.Name.chars) &&
                 x.Score == y.Score && x.School == y.School && x.ChoiceNo == y.ChoiceNo &&
-                x.Place == y.Place && Same(x.Choice, y.Choice))
+                x.Place == y.Place && x.First == y.First)
         << "student " << i;
     const core::TRankRec &r = a.Rank[i], &q = b.Rank[i];
     ASSERT_TRUE(r.Score == q.Score && r.StudNo == q.StudNo && r.Next == q.Next) << "rank " << i;
@@ -100,10 +102,13 @@ void ExpectSameTables(const core::Tables& a, const core::Tables& b) {
     ASSERT_TRUE(a.SchRank[c].Key == b.SchRank[c].Key && a.SchRank[c].SchNo == b.SchRank[c].SchNo)
         << "school rank " << c;
   }
-  EXPECT_TRUE(Same(a.SchList, b.SchList));
-  EXPECT_EQ(
-      std::tie(a.TotStud, a.TotCh, a.TotAdmitted, a.TotSeats, a.IterCount, a.Verbose, a.RandSeed),
-      std::tie(b.TotStud, b.TotCh, b.TotAdmitted, b.TotSeats, b.IterCount, b.Verbose, b.RandSeed));
+  EXPECT_EQ(std::tie(a.TotStud, a.TotCh, a.TotAdmitted, a.TotSeats),
+            std::tie(b.TotStud, b.TotCh, b.TotAdmitted, b.TotSeats));
+}
+
+void ExpectSameRuns(const core::Context& a, const core::Context& b) {
+  EXPECT_EQ(std::tie(a.IterCount, a.Verbose, a.RandSeed),
+            std::tie(b.IterCount, b.Verbose, b.RandSeed));
 }
 
 void ExpectSameTexts(const Sim& ref, const Sim& fast) {
@@ -134,7 +139,7 @@ class Equivalence : public testing::TestWithParam<bool> {};
 // count, so every count also meets a generator that is not at its start.
 TEST_P(Equivalence, TablesAndTextsMatchTheReference) {
   const bool progress = GetParam();
-  const int32_t maxStudents = kSanitized ? 40000 : core::MaxStud;
+  const int32_t maxStudents = kSanitized ? 40000 : core::GenMaxStud;
   const int32_t threads[] = {1, 2, 7, 0};
   Sim ref(progress), fast(progress);
   int k = 0;
@@ -144,6 +149,7 @@ TEST_P(Equivalence, TablesAndTextsMatchTheReference) {
     ref.Run<Reference>(pair.students, pair.choices, n);
     fast.Run<Fast>(pair.students, pair.choices, n);
     ASSERT_NO_FATAL_FAILURE(ExpectSameTables(*ref.t, *fast.t));
+    ExpectSameRuns(ref.run, fast.run);
     ExpectSameTexts(ref, fast);
     if (progress) {
       EXPECT_FALSE(fast.moments.seen.empty());
@@ -162,8 +168,8 @@ TEST(Equivalence, RepeatedSortAndPlacement) {
   for (int round = 0; round < 2; ++round) {
     reference::PlaceStudents(*ref.t, ref.rep);
     core::PlaceStudents(*fast.t, fast.rep);
-    reference::QSortStud(*ref.t, ref.rep, 1, ref.t->TotStud);
-    core::QSortStud(*fast.t, fast.rep, 1, fast.t->TotStud);
+    reference::QSortStud(*ref.t, ref.run, ref.rep, 1, ref.t->TotStud);
+    core::QSortStud(*fast.t, fast.run, fast.rep, 1, fast.t->TotStud);
     ASSERT_NO_FATAL_FAILURE(ExpectSameTables(*ref.t, *fast.t));
     ExpectSameTexts(ref, fast);
   }
@@ -179,14 +185,16 @@ TEST(Equivalence, SmallCrowdedPopulations) {
     const int schools = testing_fixture::Crowd(t, rng, 40, 6);
     const int32_t n = t.TotStud;
     const bool sorted = rng() % 4 != 0;
-    if (sorted) reference::QSortStud(t, ref.rep, 1, n);
+    if (sorted) reference::QSortStud(t, ref.run, ref.rep, 1, n);
     core::Tables& f = *fast.t;
     f.TotStud = n;
     f.TotCh = t.TotCh;
     f.TotSch = t.TotSch;
-    std::copy(t.Stud, t.Stud + n + 1, f.Stud);
-    std::copy(t.Rank, t.Rank + n + 1, f.Rank);
-    std::copy(t.Sch, t.Sch + core::GenSch + 1, f.Sch);
+    f.Stud = t.Stud.Copy();
+    f.Rank = t.Rank.Copy();
+    f.Sch = t.Sch.Copy();
+    f.SchRank = t.SchRank.Copy();
+    f.Choices = t.Choices.Copy();
     ref.screen.lines[0].clear();
     fast.screen.lines[0].clear();
     for (int round = 0; round < 2; ++round) {
@@ -214,8 +222,7 @@ TEST(Equivalence, SmallCrowdedPopulations) {
 TEST(Equivalence, HeadlessPanesAcrossThreadCounts) {
   std::vector<std::string> first[4];
   for (int32_t n : {1, 2, 0}) {
-    ui::Headless h;
-    h.Control().Engine().Tables().Threads = n;
+    ui::Headless h(ui::SteadyDays, n);
     h.SetValue(ui::Spin::TotStud, 20000);
     h.SetValue(ui::Spin::TotCh, 40);
     ui::RunControl& rc = h.Control();
@@ -251,27 +258,28 @@ TEST(Equivalence, SortOfAwkwardOrders) {
       {"sawtooth", [](int32_t i, int32_t) { return static_cast<uint16_t>(1000 + i % 37); }},
       {"runs", [](int32_t i, int32_t) { return static_cast<uint16_t>(1000 + i / 150 % 3); }},
   };
-  auto ref = core::Tables::Create();
-  auto fast = core::Tables::Create();
+  auto ref = testing_fixture::NewTables(40000);
+  auto fast = testing_fixture::NewTables(40000);
   testing_fixture::Panes refScreen, fastScreen;
   refScreen.refresh = fastScreen.refresh = true;
   report::Reporter refTicks(*ref, refScreen), fastTicks(*fast, fastScreen);
+  core::Crew crew(14);
   for (auto [name, key] : orders) {
     for (int32_t n : {2, 129, 131, 700, 5000, 40000}) {
       for (int32_t threads : {1, 4, 15}) {
         for (bool counting : {false, true}) {
           for (int32_t i = 1; i <= n; ++i) ref->Rank[i] = {key(i, n), i, i};
-          std::memcpy(fast->Rank, ref->Rank, sizeof(core::TRankRec) * (n + 1));
-          fast->Threads = threads;
-          ref->Verbose = fast->Verbose = counting;
-          ref->IterCount = fast->IterCount = 0;
+          std::memcpy(fast->Rank.data(), ref->Rank.data(), sizeof(core::TRankRec) * (n + 1));
+          core::Context refRun{0, 0, counting, {}};
+          core::Context fastRun{0, 0, counting, core::Executor(threads, &crew)};
           refScreen.progress.clear();
           fastScreen.progress.clear();
-          reference::QSortStud(*ref, refTicks, 1, n);
-          core::QSortStud(*fast, fastTicks, 1, n);
-          ASSERT_EQ(std::memcmp(ref->Rank, fast->Rank, sizeof(core::TRankRec) * (n + 1)), 0)
+          reference::QSortStud(*ref, refRun, refTicks, 1, n);
+          core::QSortStud(*fast, fastRun, fastTicks, 1, n);
+          ASSERT_EQ(
+              std::memcmp(ref->Rank.data(), fast->Rank.data(), sizeof(core::TRankRec) * (n + 1)), 0)
               << name << ", " << n << " entries, " << threads << " threads";
-          ASSERT_EQ(ref->IterCount, fast->IterCount) << name << ", " << n << " entries";
+          ASSERT_EQ(refRun.IterCount, fastRun.IterCount) << name << ", " << n << " entries";
           ASSERT_EQ(refScreen.progress, fastScreen.progress) << name << ", " << n << " entries";
         }
       }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <initializer_list>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -44,16 +46,37 @@ struct Panes : report::Screen {
   const std::vector<std::string>& log() const { return lines[0]; }
 };
 
+// Room for students 1..n with slots list slots in all (their lists and ends) and GenSch schools.
+inline std::unique_ptr<core::Tables> NewTables(int32_t n = 0, std::size_t slots = 1) {
+  auto t = std::make_unique<core::Tables>();
+  t->Size(n, slots, core::GenSch);
+  t->TotStud = n;
+  t->TotSch = core::GenSch;
+  return t;
+}
+
+// Student i's list, at the end of the lists so far: every list ends with a 0, and the slot
+// before a list is the end of the one before it.
+inline void AppendList(core::Tables& t, int32_t i, std::initializer_list<uint16_t> choices,
+                       std::size_t& used) {
+  if (used + choices.size() + 1 + core::Tables::kListPad > t.Choices.size())
+    t.Choices.Resize(2 * (used + choices.size() + 1) + core::Tables::kListPad);
+  t.Stud[i].First = static_cast<uint32_t>(used - 1);
+  for (uint16_t c : choices) t.Choices[used++] = c;
+  t.Choices[used++] = 0;
+  t.TotCh = std::max<int32_t>(t.TotCh, static_cast<int32_t>(choices.size()) + 1);
+}
+
 // A hand-built population: schools with given seats, students added in visiting order.
 struct Population {
-  core::TablesPtr t = core::Tables::Create();
+  std::unique_ptr<core::Tables> t = NewTables();
+  core::Context run{0, 0, true, {}};
   Panes panes;
   report::Reporter rep{*t, panes};
+  std::size_t used = 1;  // list slots taken
 
   explicit Population(std::initializer_list<std::pair<uint16_t, uint16_t>> seats) {
-    t->Verbose = true;
-    t->TotCh = core::MaxCh;
-    t->TotSch = core::GenSch;
+    t->TotCh = 1;
     for (uint16_t c = 1; c <= core::GenSch; ++c) {
       const std::string name =
           "ΣΧΟΛΗ No." + std::string(4 - std::to_string(c).size(), '0') + std::to_string(c);
@@ -65,20 +88,22 @@ struct Population {
 
   int32_t Add(uint16_t score, std::initializer_list<uint16_t> choices) {
     const int32_t i = ++t->TotStud;
+    t->Stud.Resize(static_cast<std::size_t>(i) + 1);
+    t->Rank.Resize(static_cast<std::size_t>(i) + 1);
     core::TStudRec& s = t->Stud[i];
     const std::string num = std::to_string(i);
     s.Name.assign(text::FromUtf8("ΜΑΘΗΤΗΣ No." + std::string(6 - num.size(), '0') + num));
     s.Score = score;
-    int j = 1;
-    for (uint16_t c : choices) s.Choice[j++] = c;
-    s.Choice[j] = 0;
+    AppendList(*t, i, choices, used);
     t->Rank[i] = {score, i, 0};
     return i;
   }
 
-  // Visits the students in the order they were added, then sums as the engine does.
+  // Visits the students in the order they were added, then sums as the engine does; the trace
+  // reaches the log while the run is verbose, as the run control has it.
   void Place() {
-    core::PlaceStudents(*t, rep);
+    core::Silent quiet;
+    core::PlaceStudents(*t, run.Verbose ? static_cast<core::Trace&>(rep) : quiet);
     core::SumSchools(*t);
   }
 
@@ -98,21 +123,26 @@ struct Population {
 // extras and chains of evictions on every run. Up to 2 + maxStudents students with up to
 // maxChoices choices; returns the number of schools that have seats.
 inline int Crowd(core::Tables& t, std::mt19937& rng, int maxStudents, int maxChoices) {
-  const int n = 3 + static_cast<int>(rng() % maxStudents);
+  const int n = 3 + static_cast<int>(rng() % static_cast<unsigned>(maxStudents));
   const int schools = 2 + static_cast<int>(rng() % 6);
-  const int ch = 1 + static_cast<int>(rng() % maxChoices);
+  const int ch = 1 + static_cast<int>(rng() % static_cast<unsigned>(maxChoices));
   const int levels = 1 + static_cast<int>(rng() % 3);
+  t.Size(n, static_cast<std::size_t>(n) * static_cast<std::size_t>(ch + 1) + 1, core::GenSch);
   t.TotStud = n;
   t.TotCh = ch + 1;
   t.TotSch = core::GenSch;
   for (uint16_t c = 1; c <= core::GenSch; ++c)
-    t.Sch[c] = {{}, 0, static_cast<uint16_t>(c <= schools ? 1 + rng() % 3 : 0), 0, 0, 0};
+    t.Sch[c] = {{}, static_cast<uint16_t>(c <= schools ? 1 + rng() % 3 : 0), 0, 0, 0, 0, 0};
   for (int32_t i = 1; i <= n; ++i) {
     core::TStudRec& st = t.Stud[i];
-    st.Score = static_cast<uint16_t>(1500 + rng() % levels);
-    st.School = st.ChoiceNo = st.Place = 0;
-    for (int a = 1; a <= ch; ++a) st.Choice[a] = static_cast<uint16_t>(1 + rng() % schools);
-    st.Choice[ch + 1] = 0;
+    st.Score = static_cast<uint16_t>(1500 + rng() % static_cast<unsigned>(levels));
+    st.School = st.ChoiceNo = 0;
+    st.Place = 0;
+    st.First = static_cast<uint32_t>((i - 1) * (ch + 1));
+    uint16_t* choice = t.Choice(i);
+    for (int a = 1; a <= ch; ++a)
+      choice[a] = static_cast<uint16_t>(1 + rng() % static_cast<unsigned>(schools));
+    choice[ch + 1] = 0;
     t.Rank[i] = {st.Score, i, 0};
   }
   return schools;

@@ -156,7 +156,7 @@ void ExpectConsistent(const core::Tables& t) {
       ++listed[sid];
       ASSERT_EQ(st.School, c);
       ASSERT_EQ(st.Place, list.size() - k);
-      ASSERT_EQ(st.Choice[st.ChoiceNo], c);
+      ASSERT_EQ(t.Choice(sid)[st.ChoiceNo], c);
       if (k + 1 < list.size()) {
         const core::TStudRec& before = t.Stud[t.Rank[list[k + 1]].StudNo];
         ASSERT_GE(before.Score, st.Score);
@@ -178,26 +178,25 @@ void ExpectConsistent(const core::Tables& t) {
 struct Counter : core::Progress, core::Trace {
   bool Refresh() const override { return false; }
   void Show(int32_t) override {}
+  int32_t TracedSchool() const override { return report::Reporter::kTracedSchool; }
   void Evicting(int32_t, int32_t) override { ++evictions; }
   void ExtraAdding(int32_t, uint16_t) override { ++extras; }
-  void Admitted(uint16_t, uint16_t, int32_t, uint16_t, uint16_t) override {}
+  void Admitted(uint16_t, uint16_t, int32_t, int32_t, uint16_t) override {}
   int evictions = 0, extras = 0;
 };
 
-core::TablesPtr FirstRun(int32_t students, int32_t choices, Counter& n) {
-  auto t = core::Tables::Create();
-  t->TotStud = students;
-  t->TotCh = choices;
-  core::InitStudents(*t, n);
-  core::InitSchools(*t);
-  core::QSortStud(*t, n, 1, t->TotStud);
-  core::PlaceStudents(*t, n);
-  return t;
+std::unique_ptr<core::Engine> FirstRun(int32_t students, int32_t choices, Counter& n) {
+  auto e = std::make_unique<core::Engine>();
+  e->Init(students, choices, n);
+  e->Sort(n);
+  e->Place(n);
+  return e;
 }
 
 TEST(Placement, DefaultPopulation) {
   Counter n;
-  auto t = FirstRun(100000, 30, n);
+  auto e = FirstRun(100000, 30, n);
+  const core::Tables* t = &e->Tables();
   EXPECT_EQ(n.extras, 30);
   int admitted = 0, seats = 0;
   for (int c = 1; c <= core::GenSch; ++c) {
@@ -210,14 +209,15 @@ TEST(Placement, DefaultPopulation) {
 
   // A second placement finds nothing left to change.
   Counter again;
-  core::PlaceStudents(*t, again);
+  e->Place(again);
   EXPECT_EQ(again.extras + again.evictions, 0);
   ExpectConsistent(*t);
 }
 
 TEST(Placement, SmallPopulationAllAdmittedWithoutTies) {
   Counter n;
-  auto t = FirstRun(5000, 10, n);
+  auto e = FirstRun(5000, 10, n);
+  const core::Tables* t = &e->Tables();
   EXPECT_EQ(n.extras, 0);
   EXPECT_EQ(n.evictions, 0);
   int admitted = 0;

@@ -10,6 +10,7 @@
 #include "audit/audit.h"
 #include "cli_run.h"
 #include "fixture.h"
+#include "folder.h"
 #include "text/cp1253.h"
 #include "ui/headless.h"
 
@@ -21,27 +22,7 @@ using ui::Ctl;
 using ui::Pane;
 using ui::Spin;
 
-struct Folder {
-  fs::path dir =
-      fs::temp_directory_path() / ("placesim-pop-" + std::to_string(getpid()) + "-" +
-                                   testing::UnitTest::GetInstance()->current_test_info()->name());
-  Folder() {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  ~Folder() { fs::remove_all(dir); }
-
-  std::string Path(std::string_view name = {}) const { return (dir / name).string(); }
-  std::string Read(std::string_view name) const {
-    std::ifstream in(dir / name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  void Write(std::string_view name, std::string_view bytes) const {
-    std::ofstream(dir / name, std::ios::binary) << bytes;
-  }
-};
+using testing_fixture::Folder;
 
 // Everything a user sees after a run, but the log lines of the initialisation or the load.
 struct Seen {
@@ -60,6 +41,11 @@ Seen SortPlaceAndLook(ui::Headless& h, int32_t student, int32_t school) {
           Utf8(h.Lines(Pane::Sorted)), Utf8(h.Lines(Pane::Student)), Utf8(h.Lines(Pane::School))};
 }
 
+// A failure's message as the command line gives it; empty on success.
+std::string Msg(const core::Status& s) {
+  return s.ok() ? std::string() : s.English();
+}
+
 std::string Rows(int from, int to, const std::string& tail) {
   std::string s;
   for (int i = from; i <= to; ++i) s += std::to_string(i) + tail;
@@ -73,13 +59,13 @@ TEST(Population, GeneratedRoundTripPlacesAlikeAndSavesTheSameBytes) {
     made.SetValue(Spin::TotStud, 5000);
     made.SetValue(Spin::TotCh, choices);
     made.Control().InitBtnClick();
-    ASSERT_EQ(made.Control().SavePopulation(f.Path()), "");
-    ASSERT_EQ(loaded.Control().LoadPopulation(f.Path()), "");
+    ASSERT_EQ(Msg(made.Control().SavePopulation(f.Path())), "");
+    ASSERT_EQ(Msg(loaded.Control().LoadPopulation(f.Path())), "");
     EXPECT_EQ(loaded.Control().Engine().Tables().TotCh, choices);
     EXPECT_EQ(SortPlaceAndLook(loaded, 4321, 196), SortPlaceAndLook(made, 4321, 196));
 
     Folder again;
-    ASSERT_EQ(loaded.Control().SavePopulation(again.Path()), "");
+    ASSERT_EQ(Msg(loaded.Control().SavePopulation(again.Path())), "");
     EXPECT_EQ(again.Read("schools.csv"), f.Read("schools.csv"));
     EXPECT_EQ(again.Read("students.csv"), f.Read("students.csv"));
     EXPECT_EQ(audit::Check(loaded.Control().Engine().Tables()).total, 0);
@@ -102,41 +88,43 @@ TEST(Population, HandMadeNamesRoundTrip) {
   f.Write("schools.csv", schools);
   f.Write("students.csv", students);
   ui::Headless h;
-  ASSERT_EQ(h.Control().LoadPopulation(f.Path()), "");
+  ASSERT_EQ(Msg(h.Control().LoadPopulation(f.Path())), "");
   const core::Tables& t = h.Control().Engine().Tables();
   EXPECT_EQ(text::ToUtf8(t.Sch[2].Name.view()), " Σχολή \"Άλφα\" ");
   EXPECT_EQ(t.Stud[3].Name.len, 30);
   EXPECT_EQ(t.TotCh, 4);
   Folder out;
-  ASSERT_EQ(h.Control().SavePopulation(out.Path()), "");
+  ASSERT_EQ(Msg(h.Control().SavePopulation(out.Path())), "");
   EXPECT_EQ(out.Read("schools.csv"), schools);
   EXPECT_EQ(out.Read("students.csv"), students);
 
   // A folder's name goes into the log quoted, so that it stays one line.
-  ASSERT_EQ(h.Control().SavePopulation(out.Path("a\nb")), "");
+  ASSERT_EQ(Msg(h.Control().SavePopulation(out.Path("a\nb"))), "");
   EXPECT_EQ(Utf8(h.Lines(Pane::Report)).back(),
             "Αποθήκευση Πληθυσμού: '" + out.Path("a") + "'$'\\n''b'");
 }
 
 TEST(Population, ReadingAcceptsCrlfAndAByteOrderMark) {
-  core::TablesPtr t = core::Tables::Create();
-  EXPECT_EQ(io::ReadPopulation(io::FromBytes("\xEF\xBB\xBFschool,name,seats\r\n1,Α,1\r\n"), "s",
-                               io::FromBytes("student,name,score,choice1\r\n1,Β,5,1"), "p", *t),
-            "");
+  auto t = std::make_unique<core::Tables>();
+  EXPECT_EQ(
+      Msg(io::ReadPopulation(io::FromBytes("\xEF\xBB\xBFschool,name,seats\r\n1,Α,1\r\n"), "s",
+                             io::FromBytes("student,name,score,choice1\r\n1,Β,5,1"), "p", *t)),
+      "");
   EXPECT_EQ(t->TotSch, 1);
   EXPECT_EQ(t->TotStud, 1);
-  EXPECT_EQ(t->Stud[1].Choice[1], 1);
+  EXPECT_EQ(t->Choice(1)[1], 1);
 
   // A lone CR ends a row too; in a file read on several threads it is read as in order.
   const std::string lone = "student,name,score,choice1,choice2\n" + Rows(1, 30000, ",Α,7,1,\n") +
                            "30001,Β,7,1,\r" + Rows(30002, 60000, ",Γ,9,2,1\n");
-  EXPECT_EQ(io::ReadPopulation(io::FromBytes("school,name,seats\n1,Α,1\n2,Β,2\n"), "s",
-                               io::FromBytes(lone), "p", *t),
+  core::Crew crew(3);
+  EXPECT_EQ(Msg(io::ReadPopulation(io::FromBytes("school,name,seats\n1,Α,1\n2,Β,2\n"), "s",
+                                   io::FromBytes(lone), "p", *t, core::Executor(4, &crew))),
             "");
   EXPECT_EQ(t->TotStud, 60000);
   EXPECT_EQ(t->TotCh, 3);
   EXPECT_EQ(t->Stud[30001].Score, 7);
-  EXPECT_EQ(t->Stud[60000].Choice[2], 1);
+  EXPECT_EQ(t->Choice(60000)[2], 1);
 }
 
 struct Broken {
@@ -148,8 +136,8 @@ struct Broken {
 TEST(Population, BrokenFilesNameTheirFaultAndChangeNothing) {
   const std::string okSchools = "school,name,seats\n1,Α,1\n2,Β,0\n";
   const std::string okStudents = "student,name,score,choice1,choice2\n1,Γ,1500,1,2\n";
-  std::string choices100 = "student,name,score";
-  for (int j = 1; j <= 100; ++j) choices100 += ",choice" + std::to_string(j);
+  std::string choices251 = "student,name,score";
+  for (int j = 1; j <= 251; ++j) choices251 += ",choice" + std::to_string(j);
   const std::vector<Broken> cases = {
       {"", okStudents, "schools.csv:1:1: the header must be school,name,seats"},
       {"school,name\n", okStudents, "schools.csv:1:3: the header must be school,name,seats"},
@@ -185,13 +173,13 @@ TEST(Population, BrokenFilesNameTheirFaultAndChangeNothing) {
       {"school,name,seats\n1,\xC0\x80,1\n", okStudents, "schools.csv:2:2: name: not valid UTF-8"},
       {"school,name,seats\n1,\"" + std::string(70000, 'a') + "\",1\n", okStudents,
        "schools.csv:2:2: a cell longer than 65536 bytes"},
-      {"school,name,seats\n" + Rows(1, 1001, ",Α,1\n"), okStudents,
-       "schools.csv:1002:1: more than 1000 schools"},
+      {"school,name,seats\n" + Rows(1, 20001, ",Α,1\n"), okStudents,
+       "schools.csv:20002:1: more than 20000 schools"},
       {okSchools, "",
        "students.csv:1:1: the header must be student,name,score,choice1,...,choiceM"},
       {okSchools, "student,name,score,choice2\n",
        "students.csv:1:4: the header must be student,name,score,choice1,...,choiceM"},
-      {okSchools, choices100 + "\n", "students.csv:1:103: more than 99 choices"},
+      {okSchools, choices251 + "\n", "students.csv:1:254: more than 250 choices"},
       {okSchools, "student,name,score\n", "students.csv:2:1: no students"},
       {okSchools, okStudents + "3,Δ,1500,1,2\n", "students.csv:3:1: expected the row of student 2"},
       {okSchools, okStudents + "2,Δ,1500,1\n", "students.csv:3:5: fewer than 5 cells"},
@@ -206,19 +194,16 @@ TEST(Population, BrokenFilesNameTheirFaultAndChangeNothing) {
       {okSchools, okStudents + "2,Δ,1500,1,0\n", "students.csv:3:5: choice2: out of range 1..2"},
       {okSchools, okStudents + "2,1234567890123456789012345678901,1500,1,2\n",
        "students.csv:3:2: name: longer than 30 characters"},
-      {okSchools, "student,name,score,choice1\n" + Rows(1, 200001, ",Α,1,\n"),
-       "students.csv:200002:1: more than 200000 students"},
+      {okSchools, "student,name,score,choice1\n" + Rows(1, 1000001, ",Α,1,\n"),
+       "students.csv:1000002:1: more than 1000000 students"},
       // Faults far into a file that is read on several threads are found as in order.
       {okSchools,
        "student,name,score,choice1\n" + Rows(1, 60000, ",Α,1,1\n") + "60001,\"a\nb\",1,1\n",
        "students.csv:60002:2: name: a control character"},
-      // A student naming a school twice counts once; the 65536th student is refused.
-      {okSchools, "student,name,score,choice1,choice2\n" + Rows(1, 65536, ",Α,1,1,1\n"),
-       "students.csv:65537:4: school 1 is named by more than 65535 students"},
   };
 
   Folder f;
-  ui::Headless h;
+  ui::Headless h(ui::SteadyDays, 4);
   h.SetValue(Spin::TotStud, 5000);
   h.SetValue(Spin::TotCh, 10);
   h.Control().InitBtnClick();
@@ -241,13 +226,14 @@ TEST(Population, BrokenFilesNameTheirFaultAndChangeNothing) {
   for (const Broken& c : cases) {
     f.Write("schools.csv", c.schools);
     f.Write("students.csv", c.students);
-    EXPECT_EQ(h.Control().LoadPopulation(f.Path()), f.Path(c.message.substr(0, 0)) + c.message);
+    EXPECT_EQ(Msg(h.Control().LoadPopulation(f.Path())),
+              f.Path(c.message.substr(0, 0)) + c.message);
   }
   fs::remove(f.dir / "students.csv");
-  EXPECT_EQ(h.Control().LoadPopulation(f.Path()),
+  EXPECT_EQ(Msg(h.Control().LoadPopulation(f.Path())),
             f.Path("students.csv") + ":1:1: cannot open: No such file or directory");
   fs::create_directory(f.dir / "students.csv");
-  EXPECT_EQ(h.Control().LoadPopulation(f.Path()),
+  EXPECT_EQ(Msg(h.Control().LoadPopulation(f.Path())),
             f.Path("students.csv") + ":1:1: cannot read: Is a directory");
   EXPECT_EQ(snapshot(), before);
   EXPECT_EQ(audit::Check(h.Control().Engine().Tables()).total, 0);
@@ -267,7 +253,7 @@ TEST(Population, SmallLoadedPopulationPlacesByTheRules) {
           "1,α,1900,1,\n2,β,1800,2,3\n3,γ,1800,3,\n4,δ,1700,1,3\n5,ε,1600,4,\n6,ζ,1600,4,\n");
   ui::Headless h;
   h.Control().InitBtnClick();
-  ASSERT_EQ(h.Control().LoadPopulation(f.Path()), "");
+  ASSERT_EQ(Msg(h.Control().LoadPopulation(f.Path())), "");
   const auto& log = h.Lines(Pane::Report);
   EXPECT_EQ(Utf8({log.end() - 3, log.end()}),
             (std::vector<std::string>{"Φόρτωση:      6 μαθητές,      4 σχολές",
@@ -293,7 +279,7 @@ TEST(Population, SmallLoadedPopulationPlacesByTheRules) {
   EXPECT_EQ(audit::Check(h.Control().Engine().Tables()).total, 0);
 
   Folder out;
-  ASSERT_EQ(h.Control().ExportResults(out.Path()), "");
+  ASSERT_EQ(Msg(h.Control().ExportResults(out.Path())), "");
   EXPECT_EQ(out.Read("results-schools.csv"),
             "school,name,seats,admitted,base,top,last_student,rank\n"
             "1,Α,1,1,1900,1900,1,1\n2,Β,0,0,0,0,,4\n3,Γ,1,1,1800,1800,3,2\n"
@@ -312,7 +298,7 @@ TEST(Population, MoreSchoolsThanGenerated) {
   f.Write("schools.csv", "school,name,seats\n" + Rows(1, 350, ",Σ,1\n"));
   f.Write("students.csv", "student,name,score,choice1,choice2\n1,α,1000,350,\n2,β,999,350,301\n");
   ui::Headless h;
-  ASSERT_EQ(h.Control().LoadPopulation(f.Path()), "");
+  ASSERT_EQ(Msg(h.Control().LoadPopulation(f.Path())), "");
   const Seen seen = SortPlaceAndLook(h, 2, 350);
   EXPECT_EQ(seen.sorted.size(), 350u);
   EXPECT_EQ(seen.sorted[0], "001: \"Σ\" Β=[1000,1000] Τελ=000001] #[0001/0001]");
@@ -324,6 +310,26 @@ TEST(Population, MoreSchoolsThanGenerated) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Cli({"load=" + f.Path(), "school=351"}).err,
             "placesim-cli: school=351: 351 is out of range 1..350\n");
+}
+
+// A placement that admitted nobody is a placement all the same: the questions about it are
+// answered, not refused.
+TEST(Population, APlacementThatAdmitsNobodyCanBeAskedAbout) {
+  Folder f;
+  f.Write("schools.csv", "school,name,seats\n1,A,0\n");
+  f.Write("students.csv", "student,name,score,choice1\n1,B,1500,1\n");
+  const CliResult r =
+      Cli({"load=" + f.Path(), "sort", "place", "audit", "explain=1", "export=" + f.Path("out")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("==> audit <==\nΕΛΕΓΧΟΣ:    1 μαθητές, 1 σχολές\nΠΑΡΑΒΑΣΕΙΣ: 0\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_TRUE(
+      r.out.ends_with("==> explain <==\nΜΑΘΗΤΗΣ:  000001 (Β=1500)\n"
+                      "  1η: Σχολή 001: πλήρης, Βάση=0\n  (δεν εισήχθη)\n"))
+      << r.out;
+  EXPECT_EQ(f.Read("out/results-students.csv"),
+            "student,name,score,school,choice_no,place\n1,B,1500,,,\n");
 }
 
 TEST(Population, CommandLineActions) {
@@ -360,12 +366,12 @@ TEST(Population, WriteFailuresAreErrorsAndLeaveNoFiles) {
   h.SetValue(Spin::TotStud, 5000);
   h.Control().InitBtnClick();
   const std::size_t logged = h.Lines(Pane::Report).size();
-  EXPECT_EQ(h.Control().SavePopulation(f.Path("file/sub")),
+  EXPECT_EQ(Msg(h.Control().SavePopulation(f.Path("file/sub"))),
             f.Path("file/sub") + ": Not a directory");
   // students.csv cannot replace a folder: schools.csv, written first, must not change either.
   fs::create_directories(f.dir / "out" / "students.csv" / "x");
   f.Write("out/schools.csv", "old");
-  EXPECT_EQ(h.Control().SavePopulation(f.Path("out")),
+  EXPECT_EQ(Msg(h.Control().SavePopulation(f.Path("out"))),
             f.Path("out/students.csv") + ": Is a directory");
   EXPECT_EQ(f.Read("out/schools.csv"), "old");
   EXPECT_EQ(std::distance(fs::directory_iterator(f.dir / "out"), fs::directory_iterator()), 2);
@@ -375,6 +381,39 @@ TEST(Population, WriteFailuresAreErrorsAndLeaveNoFiles) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,
             "placesim-cli: save=" + f.Path("file") + ": " + f.Path("file") + ": Not a directory\n");
+}
+
+// Past every limit the tables once had: more than 200000 students, 1000 schools and 99 choices,
+// and one school named by more than 65535 students, which the tie rule may all admit.
+TEST(Population, BeyondTheOldLimitsLoadsPlacesAndRoundTrips) {
+  const int32_t students = testing_fixture::kSanitized ? 70000 : 200001;
+  std::string schools = "school,name,seats\n" + Rows(1, 1001, ",Σ,40\n");
+  std::string list = "student,name,score";
+  for (int j = 1; j <= 120; ++j) list += ",choice" + std::to_string(j);
+  list += "\n1,α,2000";
+  for (int j = 1; j <= 120; ++j) list += ',' + std::to_string(1001 - j);
+  list += "\n";
+  const std::string empty(119, ',');
+  for (int32_t i = 2; i <= students; ++i)
+    list += std::to_string(i) + (i % 20 == 0 ? ",β,999,1" : ",β,1000,1") + empty + '\n';
+  Folder f;
+  f.Write("schools.csv", schools);
+  f.Write("students.csv", list);
+  ui::Headless h;
+  ASSERT_EQ(Msg(h.Control().LoadPopulation(f.Path())), "");
+  const core::Tables& t = h.Control().Engine().Tables();
+  EXPECT_EQ(t.TotStud, students);
+  EXPECT_EQ(t.TotSch, 1001);
+  EXPECT_EQ(t.TotCh, 121);
+  h.Control().SortBtnClick();
+  h.Control().ExecBtnClick();
+  EXPECT_EQ(t.Stud[1].School, 1000);
+  EXPECT_GT(t.Sch[1].Count, 65535);  // the top score's students through the same choice, all tied
+  EXPECT_EQ(audit::Check(t).total, 0);
+  Folder out;
+  ASSERT_EQ(Msg(h.Control().SavePopulation(out.Path())), "");
+  EXPECT_EQ(out.Read("schools.csv"), schools);
+  EXPECT_EQ(out.Read("students.csv"), list);
 }
 
 }  // namespace

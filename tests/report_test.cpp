@@ -41,9 +41,7 @@ TEST(RunReports, SchoolLinesAndTotals) {
 
 TEST(RunReports, QuietRunShowsNothing) {
   Small p;
-  p.t->Verbose = false;
   p.panes.lines[0].clear();
-  p.rep.ReportSchTable();
   p.rep.ReportTotals(false);
   p.rep.ReportSortedSch(false);
   EXPECT_TRUE(p.panes.log().empty());
@@ -55,7 +53,7 @@ TEST(Results, TotalsAndSchoolOrder) {
   Small p;
   EXPECT_EQ(p.t->TotAdmitted, 2);
   EXPECT_EQ(p.t->TotSeats, 29803);
-  core::RankSchools(*p.t, p.rep);
+  core::RankSchools(*p.t, p.run, p.rep);
   std::vector<uint16_t> ranked;
   for (int k = 1; k <= p.t->TotSch; ++k) ranked.push_back(p.t->SchRank[k].SchNo);
   EXPECT_EQ(std::vector<uint16_t>(ranked.begin(), ranked.begin() + 2),
@@ -69,7 +67,7 @@ TEST(Results, TotalsAndSchoolOrder) {
 
 TEST(RunReports, SortedListAppendsThreeHundredLinesEachTime) {
   Small p;
-  core::RankSchools(*p.t, p.rep);
+  core::RankSchools(*p.t, p.run, p.rep);
   p.rep.ReportSortedSch(true);
   p.rep.ReportSortedSch(true);
   const Lines& sorted = p.panes.lines[1];

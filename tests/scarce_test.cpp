@@ -6,6 +6,7 @@
 #include <fstream>
 #include <vector>
 
+#include "core/engine.h"
 #include "core/generator.h"
 #include "core/parallel.h"
 #include "core/sort.h"
@@ -26,18 +27,19 @@ void LimitAddressSpace() {
   if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(90);
 }
 
-std::vector<core::TRankRec> Ranked(core::Tables& t) {
+std::vector<core::TRankRec> Ranked(core::Tables& t, const core::Executor& exec) {
   core::Silent quiet;
-  t.RandSeed = 0;
+  core::Context run{0, 0, false, exec};
+  t.Size(60000, 60000 * 30 + 1, core::GenSch);
   t.TotStud = 60000;
   t.TotCh = 30;
-  core::InitStudents(t, quiet);
-  core::QSortStud(t, quiet, 1, t.TotStud);
-  return {t.Rank + 1, t.Rank + 1 + t.TotStud};
+  core::InitStudents(t, run, quiet);
+  core::QSortStud(t, run, quiet, 1, t.TotStud);
+  return {t.Rank.begin() + 1, t.Rank.end()};
 }
 
 bool SameRanking(const core::Tables& t, const std::vector<core::TRankRec>& expected) {
-  return std::memcmp(t.Rank + 1, expected.data(), expected.size() * sizeof expected[0]) == 0;
+  return std::memcmp(t.Rank.data() + 1, expected.data(), expected.size() * sizeof expected[0]) == 0;
 }
 
 // Where the system refuses threads, a crew is smaller and a step without one runs its share on
@@ -46,22 +48,19 @@ TEST(Scarce, ThreadsThatCannotStartLeaveTheResultsAlone) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers' shadow memory needs the address space";
   // A fresh process, without the stacks that threads of earlier tests leave cached for reuse.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  core::TablesPtr t = core::Tables::Create();
-  t->Threads = 1;
-  const std::vector<core::TRankRec> expected = Ranked(*t);
+  core::Tables t;
+  const std::vector<core::TRankRec> expected = Ranked(t, core::Executor(1, nullptr));
   EXPECT_EXIT(
       {
         LimitAddressSpace();
-        t->Threads = 6;
-        std::memset(t->Rank, 0, sizeof t->Rank);
-        Ranked(*t);  // no crew: each thread of the tree that cannot start
-        if (!SameRanking(*t, expected)) _exit(1);
+        std::memset(t.Rank.data(), 0, t.Rank.size() * sizeof(core::TRankRec));
+        Ranked(t,
+               core::Executor(6, nullptr));  // no crew: each thread of the tree that cannot start
+        if (!SameRanking(t, expected)) _exit(1);
         core::Crew crew(5);
-        if (crew.Size() != 1) _exit(2);
-        t->Helpers = &crew;
-        std::memset(t->Rank, 0, sizeof t->Rank);
-        Ranked(*t);
-        _exit(SameRanking(*t, expected) ? 0 : 3);
+        std::memset(t.Rank.data(), 0, t.Rank.size() * sizeof(core::TRankRec));
+        Ranked(t, core::Executor(6, &crew));  // a crew that can hire nobody
+        _exit(SameRanking(t, expected) ? 0 : 3);
       },
       ::testing::ExitedWithCode(0), "");
 }
@@ -70,11 +69,13 @@ TEST(Scarce, TablesThatCannotBeHadSayHowMuchAndWhy) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers' shadow memory needs the address space";
   EXPECT_EXIT(
       {
+        core::Engine engine(1);
+        core::Silent quiet;
         LimitAddressSpace();
         try {
-          core::Tables::Create();
+          engine.Init(200000, 100, quiet);
         } catch (const core::TablesUnavailable& e) {
-          _exit(e.Mib() >= 50 && e.Mib() <= 60 && std::string(e.what()) == std::strerror(ENOMEM)
+          _exit(e.Mib() >= 45 && e.Mib() <= 60 && std::string(e.what()) == std::strerror(ENOMEM)
                     ? 0
                     : 1);
         }

@@ -1,5 +1,7 @@
 #include "text/cp1253.h"
 
+#include "text/utf8.h"
+
 namespace text {
 
 char32_t FromCp1253(unsigned char b) {
@@ -31,24 +33,20 @@ std::string FromUtf8(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    int more = b < 0x80             ? 0
-               : (b & 0xE0) == 0xC0 ? 1
-               : (b & 0xF0) == 0xE0 ? 2
-               : (b & 0xF8) == 0xF0 ? 3
-                                    : -1;
-    char32_t cp = more > 0 ? b & (0x3F >> more) : b;
-    std::size_t k = i + 1;
-    for (int m = 0; m < more && k < utf8.size(); ++m, ++k) {
-      const auto next = static_cast<unsigned char>(utf8[k]);
-      if ((next & 0xC0) != 0x80) break;
-      cp = (cp << 6) | (next & 0x3F);
+    char32_t cp = 0;
+    const std::size_t n = DecodeUtf8(utf8.substr(i), cp);
+    if (n == 0) {
+      // A broken sequence counts once: its lead byte and the continuation bytes after it.
+      out += '?';
+      std::size_t k = i + 1;
+      while (k < utf8.size() && k < i + 4 && (static_cast<unsigned char>(utf8[k]) & 0xC0) == 0x80)
+        ++k;
+      i = k;
+      continue;
     }
-    // A broken sequence counts once, up to the byte that broke it.
-    const bool whole = more >= 0 && k == i + 1 + static_cast<std::size_t>(more);
-    const int byte = whole ? ToCp1253(cp) : -1;
+    const int byte = ToCp1253(cp);
     out += byte < 0 ? '?' : static_cast<char>(byte);
-    i = k;
+    i += n;
   }
   return out;
 }

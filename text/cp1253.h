@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/utf8.h"
+
 namespace text {
 
 // The Windows-1253 byte of a code point, or -1 when the code page has none.
@@ -39,13 +41,12 @@ struct Literal {
   std::size_t size = 0;
 
   consteval Literal(const char (&utf8)[N]) {
-    for (std::size_t i = 0; i + 1 < N;) {
-      const auto b = static_cast<unsigned char>(utf8[i]);
-      char32_t cp = b;
-      int more = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-      if (more) cp = b & (0x3F >> more);
-      for (++i; more > 0; --more, ++i)
-        cp = (cp << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
+    const std::string_view all(utf8, N - 1);
+    for (std::size_t i = 0; i < all.size();) {
+      char32_t cp = 0;
+      const std::size_t n = DecodeUtf8(all.substr(i), cp);
+      if (n == 0) throw "literal not valid UTF-8";
+      i += n;
       const int out = ToCp1253(cp);
       if (out < 0) throw "character outside Windows-1253";
       bytes[size++] = static_cast<char>(out);

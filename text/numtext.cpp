@@ -5,7 +5,7 @@
 
 namespace text {
 
-std::string PadNum(int32_t value, int width, bool zeros) {
+std::string PadNum(int64_t value, int width, bool zeros) {
   std::string s = std::to_string(value);
   if (static_cast<int>(s.size()) >= width) return s;
   // The pad is nine characters: a field wider than the number by more than that comes back short.

@@ -41,37 +41,37 @@ double SteadyDays() {
   return duration<double, std::ratio<86400>>(steady_clock::now().time_since_epoch()).count();
 }
 
-RunControl::RunControl(Controls& ui, Clock now)
-    : ui_(ui), rep_(engine_.Tables(), ui), now_(std::move(now)) {}
+RunControl::RunControl(Controls& ui, Clock now, int32_t threads)
+    : ui_(ui), engine_(threads), rep_(engine_.Tables(), ui), now_(std::move(now)) {}
 
 void RunControl::FormCreate() {
-  engine_.Tables().Verbose = true;
+  engine_.SetVerbose(true);
   Apply(ui_, kAtStart);
 }
 
 void RunControl::InitBtnClick() {
-  core::Tables& t = engine_.Tables();
-  // The boxes keep these in range; the clamp only guards the tables' bounds.
-  const int32_t students = std::clamp(ui_.Value(Spin::TotStud), 1, core::MaxStud);
-  const int32_t choices = std::clamp(ui_.Value(Spin::TotCh), 1, core::MaxCh);
-  rep_.AddReport(Cat({"Αρχικοποίηση: "_gr, PadNum(students, 6, false), " μαθητές"_gr}), t.Verbose);
-  t.TotStud = students;
-  t.TotCh = choices;
-  InitData();
-  rep_.AddReport("Η Αρχικοποίηση Ολοκληρώθηκε!"_gr, t.Verbose);
+  // The boxes keep these in range; the clamp only guards the generator's bounds.
+  const int32_t students = std::clamp(ui_.Value(Spin::TotStud), 1, core::GenMaxStud);
+  const int32_t choices = std::clamp(ui_.Value(Spin::TotCh), 1, core::GenMaxCh);
+  const bool v = engine_.Verbose();
+  rep_.AddReport(Cat({"Αρχικοποίηση: "_gr, PadNum(students, 6, false), " μαθητές"_gr}), v);
+  InitData(students, choices);
+  rep_.AddReport("Η Αρχικοποίηση Ολοκληρώθηκε!"_gr, v);
   AfterInit();
 }
 
 void RunControl::AfterInit() {
   ui_.SetMaximum(Spin::Sch, engine_.Schools());
+  // A loaded population may be larger than any the boxes generate.
+  ui_.SetMaximum(Spin::SID, std::max(RangeOf(Spin::SID).max, engine_.Students()));
   Apply(ui_, kAfterInit);
 }
 
-void RunControl::InitData() {
+void RunControl::InitData(int32_t students, int32_t choices) {
   const core::Tables& t = engine_.Tables();
-  const bool v = t.Verbose;
+  const bool v = engine_.Verbose();
   rep_.AddReport("Αρχικοποίηση Μαθητών:"_gr, v);
-  engine_.Init(t.TotStud, t.TotCh, rep_);
+  engine_.Init(students, choices, rep_);
   rep_.AddReport("OK!", v);
   rep_.AddReport("Αρχικοποίηση Σχολών:"_gr, v);
   for (int c = 100; c <= t.TotSch; c += 100) rep_.AddReport(t.Sch[c].Name.view(), v);
@@ -80,7 +80,7 @@ void RunControl::InitData() {
 }
 
 void RunControl::SortBtnClick() {
-  const bool v = engine_.Tables().Verbose;
+  const bool v = engine_.Verbose();
   rep_.AddReport("Ταξινόμηση Μαθητών με βάση τη βαθμολογία.."_gr, v);
   engine_.Sort(rep_);
   rep_.AddReport("H Ταξινόμηση Ολοκληρώθηκε!"_gr, v);  // Latin H, as it always read
@@ -88,9 +88,10 @@ void RunControl::SortBtnClick() {
 }
 
 void RunControl::ExecBtnClick() {
-  const bool v = engine_.Tables().Verbose;
-  engine_.Place(rep_);
-  rep_.ReportSchTable();
+  const bool v = engine_.Verbose();
+  core::Silent quiet;
+  engine_.Place(v ? static_cast<core::Trace&>(rep_) : quiet);
+  if (v) rep_.ReportSchTable();
   rep_.ReportTotals(v);
   ReportSortedSch(v);
 }
@@ -105,8 +106,7 @@ void RunControl::AutoRunBtnClick() {
   ui_.SetEnabled(Ctl::InitBtn, false);
   ui_.SetEnabled(Ctl::SortBtn, false);
   ui_.SetEnabled(Ctl::ExecBtn, false);
-  core::Tables& tables = engine_.Tables();
-  tables.Verbose = false;
+  engine_.SetVerbose(false);
   ui_.SetChecked(Box::Refresh, false);
   const double t0 = now_();
   InitBtnClick();
@@ -121,7 +121,7 @@ void RunControl::AutoRunBtnClick() {
   rep_.AddReport(Cat({"Συνολικός Χρόνος:     "_gr, MsecStr(now_() - t0)}), true);
   rep_.ReportTotals(true);
   ReportSortedSch(true);
-  tables.Verbose = true;
+  engine_.SetVerbose(true);
   Apply(ui_, kAfterAutoRun);
   ShowStudent();
 }
@@ -162,7 +162,7 @@ void RunControl::ShowStudent() {
   const core::Tables& t = engine_.Tables();
   Clamp(Spin::SID);
   ui_.Clear(Pane::Student);
-  const int32_t s = std::clamp(ui_.Value(Spin::SID), 0, core::MaxStud);
+  const int32_t s = std::clamp(ui_.Value(Spin::SID), 0, t.TotStud);
   const report::StudentView v = report::ShowStudentLines(t, s);
   ui_.Append(Pane::Student, v.name);
   ui_.Append(Pane::Student, v.score);
@@ -180,7 +180,9 @@ void RunControl::ShowStudent() {
 void RunControl::ShowSchool() {
   Clamp(Spin::Sch);
   ui_.Clear(Pane::School);
-  const auto c = static_cast<uint16_t>(std::clamp(ui_.Value(Spin::Sch), 1, core::MaxSch));
+  const int32_t schools = engine_.Tables().TotSch;
+  if (schools < 1) return;  // before the first population there is no school to show
+  const auto c = static_cast<uint16_t>(std::clamp(ui_.Value(Spin::Sch), 1, schools));
   for (const std::string& line : report::ShowSchoolLines(engine_.Tables(), c))
     ui_.Append(Pane::School, line);
 }

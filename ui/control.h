@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/engine.h"
+#include "core/status.h"
 #include "report/reporter.h"
 #include "report/screen.h"
 
@@ -26,9 +27,9 @@ struct SpinRange {
 };
 // Indexed by Spin. The change handlers keep the run parameters within the first two; the
 // selectors' handlers keep their values within the population.
-constexpr SpinRange kSpinRanges[kSpins] = {{100000, 5000, core::MaxStud, 5000},
-                                           {30, 10, core::MaxCh, 1},
-                                           {1, 1, core::MaxStud, 1},
+constexpr SpinRange kSpinRanges[kSpins] = {{100000, core::GenMinStud, core::GenMaxStud, 5000},
+                                           {30, core::GenMinCh, core::GenMaxCh, 1},
+                                           {1, 1, core::GenMaxStud, 1},
                                            {1, 1, core::GenSch, 1}};
 constexpr const SpinRange& RangeOf(Spin spin) {
   return kSpinRanges[static_cast<int>(spin)];
@@ -49,6 +50,9 @@ class Controls : public report::Screen {
   bool RefreshChecked() const final { return Checked(Box::Refresh); }
 };
 
+// Why a question about the placement cannot be answered yet.
+core::Status NoPlacement();
+
 // The time of day, or any monotonic clock, in days.
 using Clock = std::function<double()>;
 double SteadyDays();
@@ -56,7 +60,8 @@ double SteadyDays();
 // The window's handlers, written once over Controls. It owns the engine of the simulation.
 class RunControl {
  public:
-  explicit RunControl(Controls& ui, Clock now = SteadyDays);
+  // threads: what the engine's steps may use, 0 = one per core.
+  explicit RunControl(Controls& ui, Clock now = SteadyDays, int32_t threads = 0);
 
   // Verbose on, and the controls' enabled states as the window starts.
   void FormCreate();
@@ -66,12 +71,12 @@ class RunControl {
   void ExecBtnClick();
   void AutoRunBtnClick();
 
-  // The file menu: each returns empty, or the one message of what went wrong, which then
-  // changed nothing. A load acts as the initialisation does on the controls.
-  std::string LoadPopulation(const std::string& dir);
-  std::string SavePopulation(const std::string& dir);
-  std::string ExportResults(const std::string& dir);
-  bool CanSave() const { return engine_.Tables().TotStud > 0; }
+  // The file menu: a failure changed nothing. A load acts as the initialisation does on the
+  // controls.
+  core::Status LoadPopulation(const std::string& dir);
+  core::Status SavePopulation(const std::string& dir);
+  core::Status ExportResults(const std::string& dir);
+  bool CanSave() const { return engine_.Students() > 0; }
   bool CanExport() const { return engine_.Placed(); }
 
   void TotStudSpinChange();
@@ -81,11 +86,10 @@ class RunControl {
   // The change handler of that box.
   void SpinChange(Spin spin);
 
-  core::Engine& Engine() { return engine_; }
   const core::Engine& Engine() const { return engine_; }
 
  private:
-  void InitData();
+  void InitData(int32_t students, int32_t choices);
   void AfterInit();
   void ReportSortedSch(bool flag);
   void ShowStudent();

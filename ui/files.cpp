@@ -19,30 +19,38 @@ std::string Shown(const std::string& dir) {
 
 }  // namespace
 
-std::string RunControl::LoadPopulation(const std::string& dir) {
-  if (std::string err = io::LoadPopulation(dir, engine_); !err.empty()) return err;
+core::Status RunControl::LoadPopulation(const std::string& dir) {
+  if (core::Status s = io::LoadPopulation(dir, engine_); !s.ok()) return s;
   const core::Tables& t = engine_.Tables();
+  const bool v = engine_.Verbose();
   rep_.AddReport(Cat({"Φόρτωση: "_gr, PadNum(t.TotStud, 6, false), " μαθητές, "_gr,
                       PadNum(t.TotSch, 6, false), " σχολές"_gr}),
-                 t.Verbose);
-  rep_.AddReport(Cat({"Φάκελος: "_gr, Shown(dir)}), t.Verbose);
-  rep_.AddReport("Η Φόρτωση Ολοκληρώθηκε!"_gr, t.Verbose);
+                 v);
+  rep_.AddReport(Cat({"Φάκελος: "_gr, Shown(dir)}), v);
+  rep_.AddReport("Η Φόρτωση Ολοκληρώθηκε!"_gr, v);
   AfterInit();
   return {};
 }
 
-std::string RunControl::SavePopulation(const std::string& dir) {
-  if (!CanSave()) return "there is no population to save";
-  if (std::string err = io::SavePopulation(dir, engine_.Tables()); !err.empty()) return err;
-  rep_.AddReport(Cat({"Αποθήκευση Πληθυσμού: "_gr, Shown(dir)}), engine_.Tables().Verbose);
+core::Status RunControl::SavePopulation(const std::string& dir) {
+  if (!CanSave())
+    return core::Status::Fail("there is no population to save",
+                              "δεν υπάρχει πληθυσμός για αποθήκευση");
+  if (core::Status s = io::SavePopulation(dir, engine_.Tables(), engine_.Exec()); !s.ok()) return s;
+  rep_.AddReport(Cat({"Αποθήκευση Πληθυσμού: "_gr, Shown(dir)}), engine_.Verbose());
   return {};
 }
 
-std::string RunControl::ExportResults(const std::string& dir) {
-  if (!CanExport()) return "no placement has run on this population";
-  if (std::string err = io::ExportResults(dir, engine_); !err.empty()) return err;
-  rep_.AddReport(Cat({"Εξαγωγή Αποτελεσμάτων: "_gr, Shown(dir)}), engine_.Tables().Verbose);
+core::Status RunControl::ExportResults(const std::string& dir) {
+  if (!CanExport()) return NoPlacement();
+  if (core::Status s = io::ExportResults(dir, engine_); !s.ok()) return s;
+  rep_.AddReport(Cat({"Εξαγωγή Αποτελεσμάτων: "_gr, Shown(dir)}), engine_.Verbose());
   return {};
+}
+
+core::Status NoPlacement() {
+  return core::Status::Fail("no placement has run on this population",
+                            "δεν έχει γίνει κατάταξη αυτού του πληθυσμού");
 }
 
 }  // namespace ui

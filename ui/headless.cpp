@@ -10,9 +10,9 @@ SpinModel ModelOf(Spin spin) {
 
 }  // namespace
 
-Headless::Headless(Clock now)
+Headless::Headless(Clock now, int32_t threads)
     : spins_{ModelOf(Spin::TotStud), ModelOf(Spin::TotCh), ModelOf(Spin::SID), ModelOf(Spin::Sch)},
-      control_(*this, std::move(now)) {
+      control_(*this, std::move(now), threads) {
   control_.FormCreate();
 }
 

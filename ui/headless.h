@@ -13,7 +13,8 @@ namespace ui {
 // run control over them. Tests drive it as a user would drive the window.
 class Headless : public Controls {
  public:
-  explicit Headless(Clock now = SteadyDays);
+  // threads: what the engine's steps may use, 0 = one per core.
+  explicit Headless(Clock now = SteadyDays, int32_t threads = 0);
 
   RunControl& Control() { return control_; }
   SpinModel& Spinbox(Spin spin) { return spins_[static_cast<int>(spin)]; }

@@ -45,13 +45,9 @@ std::string SummaryCsv(const Results& r) {
 
 }  // namespace
 
-std::string Export(const Results& r, const std::string& dir) {
-  if (std::string err = io::MakeFolder(dir); !err.empty()) return err;
+core::Status Export(const Results& r, const std::string& dir) {
   const std::string summary = SummaryCsv(r);
-  return io::WriteAtomic(std::vector<io::FilePieces>{
-      {io::PathIn(dir, "years.csv"), YearsCsv(r)},
-      {io::PathIn(dir, "years-summary.csv"), io::Once(summary)},
-  });
+  return io::WriteSet(dir, {{"years.csv", YearsCsv(r)}, {"years-summary.csv", io::Once(summary)}});
 }
 
 }  // namespace years

@@ -55,7 +55,7 @@ void Work(Shared& s, core::Engine& engine) try {
   const int32_t n = s.out.Years();
   core::Silent quiet;
   for (int32_t k; !hooks.stop.stop_requested() && (k = s.next.fetch_add(1) + 1) <= n;) {
-    engine.Tables().RandSeed = SeedOfYear(size, k);
+    engine.SetSeed(SeedOfYear(size, k));
     engine.Init(size.students, size.choices, quiet);
     engine.Sort(quiet);
     engine.Place(quiet);
@@ -79,7 +79,7 @@ void Work(Shared& s, core::Engine& engine) try {
 void Helper(Shared& s, int32_t threads) {
   std::optional<core::Engine> engine;
   try {
-    engine.emplace(threads, false);
+    engine.emplace(threads);
   } catch (const core::TablesUnavailable&) {
     return;
   } catch (const std::bad_alloc&) {
@@ -88,12 +88,13 @@ void Helper(Shared& s, int32_t threads) {
   Work(s, *engine);
 }
 
-// What one engine's tables come to hold: the rows a population writes, and the 2 MB pages the
-// student and ranking rows round up to.
+// What one engine's tables come to hold: the rows and lists of a population, and the 2 MB pages
+// they round up to.
 uint64_t EngineBytes(Size size) {
   return static_cast<uint64_t>(size.students + 1) *
-             (sizeof(core::TStudRec) + sizeof(core::TRankRec)) +
-         (uint64_t{8} << 20);
+             (sizeof(core::TStudRec) + sizeof(core::TRankRec) +
+              sizeof(uint16_t) * static_cast<uint64_t>(size.choices)) +
+         (uint64_t{6} << 20);
 }
 
 // The engines together stay within this, however many cores the machine has; the cores over
@@ -103,8 +104,8 @@ constexpr uint64_t kEnginesBudget = uint64_t{768} << 20;
 }  // namespace
 
 std::optional<Results> Run(Size size, int32_t n, const Hooks& hooks, int32_t threads) {
-  if (n < 1 || n > MaxYears || size.students < 1 || size.students > core::MaxStud ||
-      size.choices < 1 || size.choices > core::MaxCh)
+  if (n < 1 || n > MaxYears || size.students < 1 || size.students > core::GenMaxStud ||
+      size.choices < 1 || size.choices > core::GenMaxCh)
     throw std::invalid_argument("years::Run: size or number of years out of range");
   const int32_t all = threads > 0 ? threads : core::Cores();
   const auto fit = static_cast<int32_t>(std::max<uint64_t>(1, kEnginesBudget / EngineBytes(size)));
@@ -113,7 +114,7 @@ std::optional<Results> Run(Size size, int32_t n, const Hooks& hooks, int32_t thr
   Shared shared{hooks, out};
   // The cores over one per worker go to the workers' own crews, one more each to the first few.
   const auto threadsOf = [&](int32_t w) { return all / workers + (w < all % workers); };
-  core::Engine first(threadsOf(0), false);  // the run fails here when no tables can be had
+  core::Engine first(threadsOf(0));
   {
     std::vector<std::jthread> others;
     try {

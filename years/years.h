@@ -25,8 +25,8 @@ constexpr int32_t MaxScore = core::GenMaxScore;
 // One school's result in one year, as the sorted list shows it.
 struct Figures {
   uint16_t seats;
-  uint16_t admitted;  // tie extras included
-  uint16_t base;      // 0 when nobody was admitted
+  int32_t admitted;  // tie extras included
+  uint16_t base;     // 0 when nobody was admitted
   uint16_t top;
 };
 

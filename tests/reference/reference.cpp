@@ -38,27 +38,30 @@ uint16_t RandRange(uint32_t& seed, uint16_t lo, uint16_t hi) {
   return static_cast<uint16_t>(lo + NextRandom(seed, static_cast<uint32_t>(hi - lo + 1)));
 }
 
-void InitStudents(core::Tables& t, core::Progress& p) {
+void InitStudents(core::Tables& t, core::Context& run, core::Progress& p) {
   for (int32_t i = 1; i <= t.TotStud; ++i) {
     TStudRec& s = t.Stud[i];
     Number(s.Name, kStudPrefix, i, 6);
-    s.Score = RandRange(t.RandSeed, 1000, 2000);
-    s.School = s.ChoiceNo = s.Place = 0;
-    for (int32_t j = 1; j <= t.TotCh; ++j) s.Choice[j] = RandRange(t.RandSeed, 1, core::GenSch);
-    s.Choice[t.TotCh] = 0;
+    s.Score = RandRange(run.RandSeed, 1000, 2000);
+    s.School = s.ChoiceNo = 0;
+    s.Place = 0;
+    s.First = static_cast<uint32_t>((i - 1) * t.TotCh);
+    uint16_t* choice = t.Choice(i);
+    for (int32_t j = 1; j <= t.TotCh; ++j) choice[j] = RandRange(run.RandSeed, 1, core::GenSch);
+    choice[t.TotCh] = 0;
     t.Rank[i] = {s.Score, i, 0};
-    t.IterCount = i;
-    core::ShowProgress(t, p, 100);
+    run.IterCount = i;
+    core::ShowProgress(run, p, 100);
   }
 }
 
-void InitSchools(core::Tables& t) {
+void InitSchools(core::Tables& t, core::Context& run) {
   t.TotSch = core::GenSch;
   for (uint16_t c = 1; c <= core::GenSch; ++c) {
     TSchRec& s = t.Sch[c];
     Number(s.Name, kSchPrefix, c, 4);
     s.Count = 0;
-    s.Seats = RandRange(t.RandSeed, core::GenMinSeats, core::GenMaxSeats);
+    s.Seats = RandRange(run.RandSeed, core::GenMinSeats, core::GenMaxSeats);
     s.Last = 0;
     s.Base = 0;
     s.Top = 0;
@@ -77,7 +80,7 @@ uint16_t Key(const TSchRankRec& r) {
 
 // Hoare partition around the middle entry's key; equal keys stop both scans and are exchanged.
 template <typename Entry, typename Index>
-void QSort(core::Tables& t, core::Progress& p, Entry* a, Index L, Index R) {
+void QSort(core::Context& run, core::Progress& p, Entry* a, Index L, Index R) {
   const uint16_t pivot = Key(a[(L + R) / 2]);
   Index i = L;
   Index j = R;
@@ -90,23 +93,24 @@ void QSort(core::Tables& t, core::Progress& p, Entry* a, Index L, Index R) {
       --j;
     }
   } while (i <= j);
-  if (L < j) QSort(t, p, a, L, j);
-  if (i < R) QSort(t, p, a, i, R);
-  core::ShowProgress(t, p, 100);
+  if (L < j) QSort(run, p, a, L, j);
+  if (i < R) QSort(run, p, a, i, R);
+  core::ShowProgress(run, p, 100);
 }
 
 }  // namespace
 
-void QSortStud(core::Tables& t, core::Progress& p, int32_t L, int32_t R) {
-  QSort(t, p, t.Rank, L, R);
+void QSortStud(core::Tables& t, core::Context& run, core::Progress& p, int32_t L, int32_t R) {
+  QSort(run, p, t.Rank.data(), L, R);
 }
 
-void QSortSch(core::Tables& t, core::Progress& p, uint16_t L, uint16_t R) {
+void QSortSch(core::Tables& t, core::Context& run, core::Progress& p, uint16_t L, uint16_t R) {
   // Signed indices: the scan below may step j to L-1, which must not wrap at L = 0.
-  QSort(t, p, t.SchRank, int32_t{L}, int32_t{R});
+  QSort(run, p, t.SchRank.data(), int32_t{L}, int32_t{R});
 }
 
 void PlaceStudents(core::Tables& t, core::Trace& trace) {
+  const int32_t traced = trace.TracedSchool();
   int32_t pos = 0;
   while (pos < t.TotStud) {
     ++pos;
@@ -114,10 +118,11 @@ void PlaceStudents(core::Tables& t, core::Trace& trace) {
     const int32_t sid = t.Rank[pos].StudNo;
     TStudRec& st = t.Stud[sid];
     if (st.School != 0) continue;
+    const uint16_t* choice = t.Choice(sid);
     uint16_t j = 1;
     bool placed = false;
-    while (st.Choice[j] != 0 && !placed) {
-      const uint16_t c = st.Choice[j];
+    while (choice[j] != 0 && !placed) {
+      const uint16_t c = choice[j];
       TSchRec& sch = t.Sch[c];
       int32_t resume = pos;
       ++sch.Count;  // the seat is taken tentatively
@@ -130,10 +135,11 @@ void PlaceStudents(core::Tables& t, core::Trace& trace) {
         sch.Last = head.Next;
         t.Rank[e].Next = 0;
         TStudRec& out = t.Stud[head.StudNo];
-        out.School = out.ChoiceNo = out.Place = 0;
+        out.School = out.ChoiceNo = 0;
+        out.Place = 0;
         --sch.Count;
         if (e <= resume) resume = e - 1;
-        if (c == core::TraceSch && score == sch.Base) trace.Evicting(sid, head.StudNo);
+        if (c == traced && score == sch.Base) trace.Evicting(sid, head.StudNo);
         placed = true;
       }
       if (!placed &&
@@ -153,7 +159,7 @@ void PlaceStudents(core::Tables& t, core::Trace& trace) {
       } else {
         --sch.Count;
       }
-      if (placed && (sch.Count >= sch.Seats || c == core::TraceSch))
+      if (placed && (sch.Count >= sch.Seats || c == traced))
         trace.Admitted(c, score, sid, sch.Count, sch.Seats);
       ++j;
     }

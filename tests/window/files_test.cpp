@@ -143,7 +143,7 @@ class FileMenuTest : public QObject {
     auto* box = Find<QMessageBox>(f, "FileErrorBox");
     QCOMPARE(box->text(), "Ο πληθυσμός δεν φορτώθηκε· ο προηγούμενος μένει ως είχε.");
     QCOMPARE(box->informativeText(),
-             dir + "/schools.csv:1:3: the header must be school,name,seats");
+             dir + "/schools.csv:1:3: η επικεφαλίδα πρέπει να είναι school,name,seats");
     QCOMPARE(Pane(f, "ReportSpace") + Pane(f, "SortedSchMemo"), before);
     QCOMPARE(Enabled(f), "111");
     QCOMPARE(loaded, "Εξαγωγή αποτελεσμάτων: " + dir);  // a failed load leaves the last line

@@ -137,14 +137,15 @@ class Session : public QObject {
         diff += QString(" twin's control %1 enabled wrongly;").arg(c);
     const core::Tables& mine = f_.Control().Engine().Tables();
     const core::Tables& its = twin_.Control().Engine().Tables();
-    if (mine.TotStud != its.TotStud || mine.TotCh != its.TotCh || mine.RandSeed != its.RandSeed)
+    const uint32_t mySeed = f_.Control().Engine().Seed(), itsSeed = twin_.Control().Engine().Seed();
+    if (mine.TotStud != its.TotStud || mine.TotCh != its.TotCh || mySeed != itsSeed)
       diff += QString(" population %1x%2 seed %3, twin's %4x%5 seed %6;")
                   .arg(mine.TotStud)
                   .arg(mine.TotCh)
-                  .arg(mine.RandSeed)
+                  .arg(mySeed)
                   .arg(its.TotStud)
                   .arg(its.TotCh)
-                  .arg(its.RandSeed);
+                  .arg(itsSeed);
     for (int s = 0; s < 4; ++s) {
       const ui::SpinModel& twin = twin_.Spinbox(static_cast<Spin>(s));
       if (spins_[s]->Value() != twin.Value())

@@ -481,8 +481,7 @@ class WindowTest : public QObject {
   }
 
   // A click on a line of the sorted list selects its school, one on a school's line in the log
-  // too, and one on an admitted student in the school view selects him; a click that selects
-  // text selects nothing.
+  // too; a click that selects text selects nothing.
   void ClickSelectsTheSchool() {
     TForm1 f;
     f.show();
@@ -511,14 +510,6 @@ class WindowTest : public QObject {
     }
     click(log, at);
     QCOMPARE(SpinOf(f, "SchSpin")->Value(), 17);
-
-    // The school view's third admitted student.
-    Find<QCheckBox>(f, "LinkChkBox")->setChecked(false);
-    const QString third = Lines(f, "SchRecMemo").value(6);
-    click(Find<QPlainTextEdit>(f, "SchRecMemo"), 6);
-    QCOMPARE(third.mid(third.indexOf("No.") + 3, 6).toInt(), SpinOf(f, "SIDspin")->Value());
-    QCOMPARE(Lines(f, "StudRecMemo").value(0),
-             "ΟΝΟΜΑ:    " + third.mid(10, third.indexOf(" (Β=") - 10));
 
     auto* sorted = Find<QPlainTextEdit>(f, "SortedSchMemo");
     sorted->selectAll();  // as a drag over the lines leaves it when the button comes up

@@ -9,7 +9,6 @@
 #include <QRegularExpression>
 #include <algorithm>
 
-#include "audit/audit.h"
 #include "report/charts.h"
 #include "text/numtext.h"
 #include "ui/qt/charts.h"
@@ -124,16 +123,16 @@ void Analysis::ShowExplanation() {
   explanation_->setWindowTitle(
       s ? QString("Γιατί όχι; · Μαθητής %1").arg(QString::fromStdString(text::PadNum(s, 6, true)))
         : QString("Γιατί όχι;"));
-  explanation_->setPlainText(s ? Join(audit::ExplainLines(audit::Explain(e.Tables(), s)))
-                               : QString());
+  std::vector<std::string> lines;
+  explanation_->setPlainText(s && form_.Session().Explain(s, lines).ok() ? Join(lines) : QString());
 }
 
 void Analysis::ShowAudit() {
   const core::Engine& e = form_.Control().Engine();
   if (auditedAt_ == e.Version()) return;
   auditedAt_ = e.Version();
-  audited_->setPlainText(e.Placed() ? Join(audit::AuditLines(audit::Check(e.Tables())))
-                                    : QString());
+  std::vector<std::string> lines;
+  audited_->setPlainText(form_.Session().Audit(lines).ok() ? Join(lines) : QString());
 }
 
 void Analysis::ShowCharts() {

@@ -95,8 +95,9 @@ QString SaveChart(QChartView* view, const QString& path) {
   buffer.open(QIODevice::WriteOnly);
   const QString error = suffix == "png" ? WritePng(view, buffer) : WriteSvg(view, buffer);
   if (!error.isEmpty()) return QStringLiteral("%1: %2").arg(path, error);
-  return QString::fromStdString(
-      io::WriteAtomic(path.toStdString(), std::string_view(bytes.constData(), bytes.size())));
+  const core::Status s =
+      io::WriteAtomic(path.toStdString(), std::string_view(bytes.constData(), bytes.size()));
+  return s.ok() ? QString() : QString::fromStdString(s.Greek());
 }
 
 void SetRoundTicks(QValueAxis* axis, double lo, double hi, int most) {

@@ -262,7 +262,7 @@ void ChartsWindow::DrawSeats() {
   int high = 0;
   for (size_t k = 0; k < bySeats_.size(); ++k) {
     const report::SchoolBar& b = data_.bySchool[bySeats_[k]];
-    const int in = std::min(b.admitted, b.seats);
+    const int in = std::min<int32_t>(b.admitted, b.seats);
     filled.append(in);
     free.append(b.seats - in);
     if (b.extras > 0) extras.append({static_cast<qreal>(k), static_cast<qreal>(b.admitted)});

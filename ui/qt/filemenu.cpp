@@ -55,23 +55,22 @@ QAction* FileActions::Add(QMenu* menu, QAction* before, const char* name, std::s
     if (dir.isEmpty()) return;
     last_ = dir;
     // Caught inside the handler, so that the form ends it as it ends every other.
-    const std::string err = form_.Handled([&] {
+    const core::Status err = form_.Handled([&]() -> core::Status {
       try {
         return (form_.Control().*handler)(dir.toStdString());
       } catch (const core::TablesUnavailable&) {
-        return Fault(std::current_exception()).toStdString();
+        return core::Status::Fail(Fault(std::current_exception()).toStdString());
       } catch (const std::bad_alloc&) {
-        return Fault(std::current_exception()).toStdString();
+        return core::Status::Fail(Fault(std::current_exception()).toStdString());
       }
     });
-    if (err.empty()) {
+    if (err.ok()) {
       form_.ShowStatus(title + ": " + QDir::toNativeSeparators(dir));
       return;
     }
-    // The Greek line says what it means for the user; under it the detail the handler gave,
-    // which is the Greek message once the file operations give one.
+    // The Greek line says what it means for the user; under it what went wrong, in Greek.
     auto* box = new QMessageBox(QMessageBox::Warning, title, failed, QMessageBox::Ok, &form_);
-    box->setInformativeText(QString::fromStdString(err));
+    box->setInformativeText(QString::fromStdString(err.Greek()));
     box->setObjectName("FileErrorBox");
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

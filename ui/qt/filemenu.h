@@ -30,7 +30,7 @@ class FileActions final : public QObject {
   void SetAskFolder(AskFolder ask) { ask_ = std::move(ask); }
 
  private:
-  using Handler = std::string (RunControl::*)(const std::string&);
+  using Handler = core::Status (RunControl::*)(const std::string&);
   QAction* Add(QMenu* menu, QAction* before, const char* name, std::string_view caption,
                const QKeySequence& keys, Handler handler, std::string_view failed);
   void Update();

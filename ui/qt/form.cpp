@@ -299,19 +299,9 @@ void TForm1::ShowStatus(const QString& line) {
   StatusBar->showMessage(line);
 }
 
-// A click on a school's line in the log or in the sorted list selects that school, and one on
-// an admitted student in the school view selects him. The list's lines name the school by its
-// place in the list, which holds for the last list only; the view's students are those it
-// gathered in SchList when it was built, which holds while the tables stay as they were.
+// A click on a school's line in the log or in the sorted list selects that school. The list's
+// lines name the school by its place in the list, which holds for the last list only.
 void TForm1::LinkClicks() {
-  OnLineClicked(SchRecMemo, [this](int at, const QString&) {
-    const core::Engine& e = control_.Engine();
-    const int k = at - 3;  // after the four lines of the school's own figures
-    if (schoolAt_ != e.Version() || k < 1 || k > core::MaxList) return;
-    const int32_t c = Value(Spin::Sch);
-    if (c < 1 || c > e.Schools() || k > e.School(static_cast<uint16_t>(c)).admitted) return;
-    SelectStudent(e.Tables().SchList[k]);
-  });
   OnLineClicked(ReportSpace, [this](int, const QString& line) {
     static const QRegularExpression school(QStringLiteral("^Σχολή (\\d+):"));
     if (const auto m = school.match(line); m.hasMatch()) SelectSchool(m.captured(1).toInt());
@@ -390,9 +380,9 @@ void TForm1::MarkStale() {
   SortedSchMemo->setToolTip(stale ? Text(kStaleList) : QString());
 }
 
-std::string TForm1::Handled(const std::function<std::string()>& handler) {
+core::Status TForm1::Handled(const std::function<core::Status()>& handler) {
   CommitBoxes();
-  std::string result;
+  core::Status result;
   Handle([&] { result = handler(); });
   return result;
 }

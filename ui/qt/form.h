@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "session/session.h"
 #include "ui/control.h"
 
 class QCheckBox;
@@ -31,10 +32,11 @@ class TForm1 final : public QWidget, public Controls {
   explicit TForm1(QWidget* parent = nullptr, Clock now = SteadyDays);
 
   RunControl& Control() { return control_; }
+  session::Session& Session() { return session_; }
   // A line in the status bar: what ran, loaded or saved.
   void ShowStatus(const QString& line);
   // Runs a handler that reports a fault as its result, as the window runs its own handlers.
-  std::string Handled(const std::function<std::string()>& handler);
+  core::Status Handled(const std::function<core::Status()>& handler);
   // What the user typed into the number boxes becomes their values, as before every step: a
   // step runs with the values the boxes show.
   void CommitBoxes();
@@ -131,6 +133,7 @@ class TForm1 final : public QWidget, public Controls {
   bool shown_ = false;
 
   RunControl control_;
+  session::Session session_{control_, *this};
 };
 
 }  // namespace ui

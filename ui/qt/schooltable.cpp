@@ -186,11 +186,11 @@ void SchoolTable::Export() {
       this, QStringLiteral("Εξαγωγή πίνακα σχολών"), QStringLiteral("schools-table.csv"),
       QStringLiteral("CSV (*.csv)"), nullptr, QFileDialog::DontUseNativeDialog);
   if (path.isEmpty()) return;
-  const std::string error = io::WriteAtomic(path.toStdString(), Csv());
+  const core::Status written = io::WriteAtomic(path.toStdString(), Csv());
   if (report_)
-    report_(error.empty()
-                ? QStringLiteral("Πίνακας σχολών: %1").arg(path)
-                : QStringLiteral("Ο πίνακας δεν γράφτηκε: ") + QString::fromStdString(error));
+    report_(written.ok() ? QStringLiteral("Πίνακας σχολών: %1").arg(path)
+                         : QStringLiteral("Ο πίνακας δεν γράφτηκε: ") +
+                               QString::fromStdString(written.Greek()));
 }
 
 }  // namespace ui
