@@ -5,9 +5,9 @@
 namespace report {
 namespace {
 
-SchoolBar Bar(const core::SchoolFigures& f) {
+SchoolBar Bar(const core::SchoolFigures& f, uint16_t minimum) {
   const int32_t extras = f.admitted > f.seats ? f.admitted - f.seats : 0;
-  return {f.school, f.seats, f.admitted, extras, f.base, f.top};
+  return {f.school, f.seats, f.admitted, extras, f.base, f.top, minimum};
 }
 
 // The smallest width from 1, 2, 5 times a power of ten that needs at most kBands bands, the
@@ -45,7 +45,8 @@ ScoreBands Bands(const core::Tables& t) {
 ChartData Charts(const core::Engine& e) {
   ChartData d;
   if (!e.Placed()) return d;
-  for (const core::SchoolFigures& f : e.SchoolTable()) d.bySchool.push_back(Bar(f));
+  for (const core::SchoolFigures& f : e.SchoolTable())
+    d.bySchool.push_back(Bar(f, e.Tables().Sch[f.school].MinScore));
   for (uint16_t c : e.SchoolsByBase()) d.byBase.push_back(d.bySchool[c - 1]);
   d.scores = Bands(e.Tables());
   return d;

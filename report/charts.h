@@ -16,6 +16,7 @@ struct SchoolBar {
   int32_t extras;    // admitted beyond the seats
   uint16_t base;
   uint16_t top;
+  uint16_t minimum;  // its minimum score; 0 = none
   friend bool operator==(const SchoolBar&, const SchoolBar&) = default;
 };
 

@@ -91,4 +91,27 @@ TEST(Charts, BandsCoverTheScoresWithinTheLimit) {
   }
 }
 
+TEST(Charts, SchoolsCarryTheirMinimum) {
+  core::Tables t;
+  t.Size(2, 2 * 2 + 1, 2);
+  t.TotStud = 2;
+  t.TotCh = 2;
+  t.TotSch = 2;
+  t.Sch[1].Seats = t.Sch[2].Seats = 1;
+  t.Sch[1].MinScore = 1500;
+  for (int32_t i = 1; i <= 2; ++i) {
+    t.Stud[i].Score = static_cast<uint16_t>(1400 + 200 * (i % 2));
+    t.Stud[i].First = static_cast<uint32_t>((i - 1) * 2);
+    t.Choice(i)[1] = 1;
+  }
+  core::Engine e(1);
+  ASSERT_TRUE(e.Adopt(std::move(t)).ok());
+  core::Silent quiet;
+  e.Sort(quiet);
+  e.Place(quiet);
+  const report::ChartData d = report::Charts(e);
+  EXPECT_EQ(d.bySchool[0].minimum, 1500);
+  EXPECT_EQ(d.bySchool[1].minimum, 0);
+}
+
 }  // namespace

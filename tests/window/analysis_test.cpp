@@ -139,7 +139,7 @@ class AnalysisTest : public QObject {
     ui::TForm1 f;
     QStringList menus;
     for (const QAction* a : Find<QMenuBar>(f, "MenuBar")->actions()) menus << a->text();
-    QCOMPARE(menus, QStringList({"&Αρχείο", "Ανάλυ&ση", "&Βοήθεια"}));
+    QCOMPARE(menus, QStringList({"&Αρχείο", "Ανάλυ&ση", "&Κανόνες", "&Βοήθεια"}));
     QCOMPARE(Find<QAction>(f, "ExplainAction")->text(), QString("Γιατί ό&χι;"));
     QCOMPARE(Find<QAction>(f, "ExplainAction")->shortcut(), QKeySequence(Qt::Key_F2));
     QCOMPARE(Find<QAction>(f, "AuditAction")->shortcut(), QKeySequence(Qt::Key_F3));

@@ -112,6 +112,8 @@ ChartsWindow::ChartsWindow(QWidget* parent, SaveReport report)
                        QScatterSeries::MarkerShapeTriangle, 9)),
       chosen_(NewMarks("Επιλεγμένη σχολή", QColor(0xd0, 0x20, 0x20),
                        QScatterSeries::MarkerShapeCircle, 10)),
+      minimums_(NewMarks("Ελάχιστη βάση", QColor(0x2e, 0x8b, 0x57),
+                         QScatterSeries::MarkerShapeRectangle, 6)),
       scores_(new QStackedBarSeries),
       basesX_(NewValueAxis("Θέση στη λίστα ταξινόμησης")),
       basesY_(NewValueAxis("Βαθμολογία")),
@@ -156,6 +158,8 @@ ChartsWindow::ChartsWindow(QWidget* parent, SaveReport report)
   }
   Attach(bases, chosen_, basesX_, basesY_);
   bases->legend()->markers(chosen_).value(0)->setVisible(false);
+  Attach(bases, minimums_, basesX_, basesY_);
+  connect(minimums_, &QScatterSeries::hovered, this, &ChartsWindow::HoverBase);
   add(Bases, bases, "&Βάσεις", "bases");
 
   QChart* seats = NewChart("Θέσεις και εισακτέοι ανά σχολή");
@@ -229,12 +233,18 @@ void ChartsWindow::Show(const report::ChartData& d, uint16_t high, int32_t schoo
 }
 
 void ChartsWindow::DrawBases() {
-  QList<QPointF> bases, tops;
+  QList<QPointF> bases, tops, minimums;
   uint16_t low = UINT16_MAX, high = 0;
   for (size_t k = 0; k < data_.byBase.size(); ++k) {
     const report::SchoolBar& b = data_.byBase[k];
-    if (b.admitted == 0) continue;  // no base to show
     const auto x = static_cast<qreal>(k + 1);
+    // A minimum shows also where it left the school empty.
+    if (b.minimum > 0) {
+      minimums.append({x, static_cast<qreal>(b.minimum)});
+      low = std::min(low, b.minimum);
+      high = std::max(high, b.minimum);
+    }
+    if (b.admitted == 0) continue;  // no base to show
     bases.append({x, static_cast<qreal>(b.base)});
     tops.append({x, static_cast<qreal>(b.top)});
     low = std::min(low, b.base);
@@ -242,8 +252,11 @@ void ChartsWindow::DrawBases() {
   }
   bases_->replace(bases);
   tops_->replace(tops);
+  minimums_->replace(minimums);
+  // Named in the legend only where a population has minimums.
+  views_[Bases]->chart()->legend()->markers(minimums_).value(0)->setVisible(!minimums.isEmpty());
   SetRoundTicks(basesX_, 0, std::max<int>(1, static_cast<int>(data_.byBase.size())));
-  if (bases.isEmpty())
+  if (bases.isEmpty() && minimums.isEmpty())
     SetRoundTicks(basesY_, 1000, 2000);
   else
     SetRoundTicks(basesY_, std::max(0, low - 10), high + 10);
@@ -335,14 +348,15 @@ void ChartsWindow::HoverBase(const QPointF& point, bool on) {
   const auto k = static_cast<long>(qRound(point.x())) - 1;
   if (k < 0 || k >= static_cast<long>(data_.byBase.size())) return Tip(views_[Bases], false, {});
   const report::SchoolBar& b = data_.byBase[static_cast<size_t>(k)];
-  Tip(views_[Bases], on,
-      QString("Σχολή %1, %2η στη λίστα\nΒάση: %3\nΚορυφή: %4\nΕισακτέοι: %5 σε %6 θέσεις")
-          .arg(SchoolNo(b.school))
-          .arg(k + 1)
-          .arg(b.base)
-          .arg(b.top)
-          .arg(b.admitted)
-          .arg(b.seats));
+  QString tip = QString("Σχολή %1, %2η στη λίστα\nΒάση: %3\nΚορυφή: %4\nΕισακτέοι: %5 σε %6 θέσεις")
+                    .arg(SchoolNo(b.school))
+                    .arg(k + 1)
+                    .arg(b.base)
+                    .arg(b.top)
+                    .arg(b.admitted)
+                    .arg(b.seats);
+  if (b.minimum > 0) tip += QString("\nΕλάχιστη βάση: %1").arg(b.minimum);
+  Tip(views_[Bases], on, tip);
 }
 
 void ChartsWindow::HoverSeats(bool on, int index) {

@@ -58,8 +58,9 @@ class ChartsWindow final : public QWidget {
   QLineSeries* bases_;
   QLineSeries* tops_;
   QStackedBarSeries* seats_;
-  QScatterSeries* extras_;  // a marker on each school whose tie extras went above its seats
-  QScatterSeries* chosen_;  // the selected school on the bases chart
+  QScatterSeries* extras_;    // a marker on each school whose tie extras went above its seats
+  QScatterSeries* chosen_;    // the selected school on the bases chart
+  QScatterSeries* minimums_;  // each school's minimum score, where it has one
   QStackedBarSeries* scores_;
   std::array<QWidget*, kTabs> saves_{};
   QValueAxis* basesX_;

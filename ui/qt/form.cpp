@@ -21,6 +21,7 @@
 #include "ui/qt/analysis.h"
 #include "ui/qt/filemenu.h"
 #include "ui/qt/qtext.h"
+#include "ui/qt/rulesmenu.h"
 #include "ui/qt/spinbox.h"
 #include "ui/qt/yearswindow.h"
 
@@ -215,6 +216,7 @@ QSize TForm1::Outer() const {
 void TForm1::BuildMenus() {
   FileMenu = MenuBar->addMenu(Text("&Αρχείο"_gr));
   AnalysisMenu = MenuBar->addMenu(Text("Ανάλυ&ση"_gr));
+  new RulesMenu(*this, MenuBar->addMenu(Text("&Κανόνες"_gr)));
   HelpMenu = MenuBar->addMenu(Text("&Βοήθεια"_gr));
   QAction* quit = FileMenu->addAction(Text("Έ&ξοδος"_gr), this, &QWidget::close);
   quit->setObjectName("QuitAction");
