@@ -136,8 +136,7 @@ Result Check(const core::Tables& t, const core::Rules& rules, const core::Execut
         if (placed && l.listedAt[Idx(s)] == 0) out.Add(s, own, Rule::NotListed);
         if (!placed && (st.ChoiceNo != 0 || st.Place != 0 || st.Pool != 0 || linked[Idx(s)]))
           out.Add(s, none, Rule::Unplaced);
-        if (placed && st.Pool != 0 &&
-            (st.Pool != st.Category || st.School > schools || l.Pool(st.Pool, st.School) == 0))
+        if (placed && st.Pool != 0 && (st.Pool != st.Category || l.Pool(st.Pool, st.School) == 0))
           out.Add(s, own, Rule::PoolCategory);
         // Below every bar he envies nobody: most unplaced students, whose lists are the
         // longest, need not be read.

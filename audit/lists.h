@@ -56,8 +56,10 @@ struct Lists {
   std::vector<Digest> digest;
 
   int32_t Count() const { return static_cast<int32_t>(seats.size()) - 1; }
+  // 0 also for a category no table can hold, which only corrupt records name.
   int32_t Pool(uint8_t category, uint16_t c) const {
-    return category == 0 ? 0 : poolOf[category * static_cast<std::size_t>(schools + 1) + c];
+    if (category == 0 || category > core::MaxCategories || c > schools) return 0;
+    return poolOf[category * static_cast<std::size_t>(schools + 1) + c];
   }
 };
 

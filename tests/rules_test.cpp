@@ -409,7 +409,7 @@ TEST(RulesProperties, OnRandomPopulations) {
 }
 
 // Lists that share an entry or loop are walked again in order, with the same findings on any
-// number of threads.
+// number of threads; a category or pool no table can hold is a finding, not a read astray.
 TEST(RulesProperties, CorruptListsFindTheSameOnAnyThreads) {
   core::Tables t;
   std::mt19937 rng(5);
@@ -418,6 +418,8 @@ TEST(RulesProperties, CorruptListsFindTheSameOnAnyThreads) {
     rules_model::Place(t, {});
     const int32_t p = 1 + static_cast<int32_t>(rng() % static_cast<uint32_t>(t.TotStud));
     t.Rank[p].Next = 1 + static_cast<int32_t>(rng() % static_cast<uint32_t>(t.TotStud));
+    core::TStudRec& odd = t.Stud[1 + rng() % static_cast<uint32_t>(t.TotStud)];
+    (run % 2 == 0 ? odd.Category : odd.Pool) = 255;
     ExpectSame(audit::Check(t, {}, core::Executor(1, nullptr)),
                audit::Check(t, {}, core::Executor(4, nullptr)));
   }
