@@ -88,6 +88,22 @@ TEST(Cli, ErrorsNameTheArgumentAndPrintNothing) {
   });
 }
 
+// The tie rule reaches the placements after it: under none the totals count the seats it left
+// free, which they do not under the default.
+TEST(Cli, TieRuleForThePlacementsAfterIt) {
+  auto counted = [](std::vector<std::string> args) {
+    args.insert(args.begin(), {"--students", "5000", "--choices", "10", "--pane", "report"});
+    const CliResult r = Cli(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out.find("\n  λόγω Κανόνα Ισοβαθμίας: ") != std::string::npos;
+  };
+  EXPECT_FALSE(counted({"auto"}));
+  EXPECT_TRUE(counted({"--ties=none", "auto"}));
+  EXPECT_TRUE(counted({"init", "sort", "ties=none", "place"}));
+  EXPECT_FALSE(counted({"--ties=none", "init", "sort", "ties=lottery", "place"}));
+  EXPECT_TRUE(counted({"--lottery-seed=7", "--ties", "none", "auto", "ties=all"}));
+}
+
 // The number boxes and the command line read a whole number alike: a leading plus is one.
 TEST(Cli, WholeNumbersReadAsTheBoxesReadThem) {
   const CliResult r = Cli({"students=+6000", "init", "--pane", "report"});
