@@ -167,9 +167,15 @@ core::Status SavePopulation(const std::string& dir, const core::Tables& t,
 }
 
 core::Status ExportResults(const std::string& dir, const core::Engine& e) {
-  const std::string schools = SchoolResultsCsv(e);
-  const std::string students = StudentResultsCsv(e.Tables());
-  return WriteAll(dir, kSchoolResultsFile, Once(schools), kStudentResultsFile, Once(students));
+  return ExportResults(dir, e, {});
+}
+
+core::Status ExportResults(const std::string& dir, const core::Engine& e,
+                           std::vector<FilePieces> more) {
+  more.insert(more.begin(),
+              {{std::string(kSchoolResultsFile), Owned(SchoolResultsCsv(e))},
+               {std::string(kStudentResultsFile), Owned(StudentResultsCsv(e.Tables()))}});
+  return WriteSet(dir, more);
 }
 
 }  // namespace io
