@@ -62,7 +62,7 @@ class YearsWindowTest : public QObject {
  private slots:
   void RunShowsChartsOfTheSummary() {
     QWidget parent;
-    auto* run = new YearsRun(kSmall, 3, 1400, &parent);
+    auto* run = new YearsRun(years::Generated(kSmall), 3, 1400, &parent);
     QVERIFY(run->Dialog());
     QCOMPARE(run->Dialog()->maximum(), 3);
     YearsWindow* w = Await(run);
@@ -95,7 +95,7 @@ class YearsWindowTest : public QObject {
   // Cancelled at once, the run shows nothing, however far the workers got.
   void CancelShowsNothing() {
     QWidget parent;
-    auto* run = new YearsRun(kSmall, 5000, 1500, &parent);
+    auto* run = new YearsRun(years::Generated(kSmall), 5000, 1500, &parent);
     QVERIFY(run->Dialog()->isVisible());
     QTest::mouseClick(run->Dialog()->findChild<QPushButton*>(), Qt::LeftButton);
     QCOMPARE(Await(run), nullptr);
@@ -116,20 +116,20 @@ class YearsWindowTest : public QObject {
     });
     closer.start(10);
     const years::Size none{0, 10};  // refused by the run, on its worker
-    QCOMPARE(Await(new YearsRun(none, 3, 1500, &parent)), nullptr);
+    QCOMPARE(Await(new YearsRun(years::Generated(none), 3, 1500, &parent)), nullptr);
     QCOMPARE(warned, QStringList({"Τα έτη δεν υπολογίστηκαν: years::Run: size or number of "
                                   "years out of range"}));
     QVERIFY(parent.findChildren<YearsWindow*>().isEmpty());
 
     auto owner = std::make_unique<QWidget>();
-    new YearsRun(none, 3, 1500, owner.get());
+    new YearsRun(years::Generated(none), 3, 1500, owner.get());
     owner.reset();
   }
 
   // The window being closed mid-run stops the run and waits for it.
   void ClosingTheWindowStopsTheRun() {
     auto parent = std::make_unique<QWidget>();
-    new YearsRun(kSmall, 100000, 1500, parent.get());
+    new YearsRun(years::Generated(kSmall), 100000, 1500, parent.get());
     QTest::qWait(20);
     parent.reset();
   }
@@ -169,7 +169,7 @@ class YearsWindowTest : public QObject {
     const QString path = qEnvironmentVariable("PLACESIM_SCREENSHOT");
     if (path.isEmpty()) QSKIP("PLACESIM_SCREENSHOT not set");
     QWidget parent;
-    YearsWindow* w = Await(new YearsRun({100000, 30}, 100, 1600, &parent));
+    YearsWindow* w = Await(new YearsRun(years::Generated({100000, 30}), 100, 1600, &parent));
     QVERIFY(w);
     QVERIFY(QTest::qWaitForWindowExposed(w));
     QVERIFY2(w->grab().toImage().save(path), qPrintable(path));

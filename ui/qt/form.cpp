@@ -17,10 +17,12 @@
 
 #include "text/cp1253.h"
 #include "ui/qt/analysis.h"
+#include "ui/qt/comparewindow.h"
 #include "ui/qt/filemenu.h"
 #include "ui/qt/pane.h"
 #include "ui/qt/qtext.h"
 #include "ui/qt/spinbox.h"
+#include "ui/qt/trywindow.h"
 #include "ui/qt/yearswindow.h"
 
 namespace ui {
@@ -152,6 +154,8 @@ void TForm1::BuildMenus() {
   new FileActions(*this, FileMenu, quit);
   new Analysis(*this, AnalysisMenu, HelpMenu);
   AddYearsAction(*this, AnalysisMenu);
+  AddTryAction(*this, AnalysisMenu);
+  AddCompareAction(*this, AnalysisMenu);
 }
 
 // Run buttons and progress along the top; log and sorted list on the left; parameters and

@@ -39,6 +39,7 @@ class YearsWindow final : public QWidget {
  public:
   YearsWindow(years::Results results, uint16_t score, QWidget* parent = nullptr);
 
+  const years::Results& Results() const { return results_; }
   QBoxPlotSeries* Bases() const { return bases_; }
   QBarSet* Chances() const { return chances_; }
   QSpinBox* ScoreBox() const { return score_; }
@@ -67,7 +68,7 @@ class YearsRun final : public QObject {
 
  public:
   // score: the chance chart's first score. Starts at once.
-  YearsRun(years::Size size, int32_t n, uint16_t score, QWidget* parent);
+  YearsRun(years::Source source, int32_t n, uint16_t score, QWidget* parent);
   ~YearsRun() override;  // stops the run and waits for it
 
   QProgressDialog* Dialog() const;
