@@ -144,6 +144,11 @@ Status Engine::Append(const Applicant& a) {
   return {};
 }
 
+void Engine::Resample(const Engine& from, uint32_t seed) {
+  core::Resample(from.t_, seed, t_);
+  Reset();
+}
+
 core::Tables Engine::Release() {
   ++version_;
   placed_ = false;

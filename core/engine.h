@@ -69,6 +69,9 @@ class Engine {
   // in student order, no placement. Fails, keeping what it had, on a score of 0, a category or
   // school the population does not have, a list longer than the tables hold, or a full table.
   Status Append(const Applicant& a);
+  // A population drawn from from's with replacement (Resample), as Adopt would leave it. from's
+  // population is sound, as every engine's is, so the draw needs no check.
+  void Resample(const Engine& from, uint32_t seed);
   // Hands out the tables, leaving the engine without a population, so that a caller can refill
   // their pages and give them back through Adopt.
   core::Tables Release();

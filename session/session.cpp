@@ -55,7 +55,7 @@ Target TargetOf(const core::Tables& t) {
 }
 
 Target TargetOf(const years::Results& r) {
-  if (const core::Tables* p = r.From().population.get()) return TargetOf(*p);
+  if (r.From().Drawn()) return TargetOf(r.From().population->Tables());
   return {r.Schools(), r.PopulationSize().choices - 1, &kNoCategories};
 }
 
@@ -79,9 +79,7 @@ core::Status Session::Explain(int32_t student, std::vector<std::string>& lines) 
 
 years::Source Session::YearsSource() const {
   const core::Rules& rules = Engine().PlacementRules();
-  if (control_.Loaded())
-    return years::Drawn(std::make_shared<const core::Tables>(Engine().Tables().Copy()), seed_,
-                        rules);
+  if (control_.Loaded()) return years::Drawn(Engine().Tables(), seed_, rules);
   return years::Generated({controls_.Value(ui::Spin::TotStud), controls_.Value(ui::Spin::TotCh)},
                           seed_, rules);
 }

@@ -302,7 +302,7 @@ TEST(Years, DrawsFromATinyPopulationByHand) {
                                          {0, 3, {1, 3, 1, 5, 1}},
                                          {7, 1, {2, 5, 2, 4, 1}},
                                          {7, 3, {5, 4, 3, 2, 4}}}) {
-    years::Draw(*five, years::DrawSeed(c.seed, 5, c.year), t);  // the same tables each time
+    core::Resample(*five, years::DrawSeed(c.seed, 5, c.year), t);  // the same tables each time
     ASSERT_EQ(t.TotStud, 5);
     for (int32_t j = 1; j <= 5; ++j) {
       const int32_t i = c.drawn[static_cast<size_t>(j - 1)];
@@ -334,8 +334,7 @@ TEST(Years, DrawnYearIsItsPopulationPlacedAlone) {
   ASSERT_EQ(Cli({"--students", "5000", "--choices", "10", "init", "save=" + pop}).status, 0);
   core::Engine loader(1);
   ASSERT_TRUE(io::LoadPopulation(pop, loader).ok());
-  const auto population = std::make_shared<const core::Tables>(loader.Tables().Copy());
-  const years::Source source = years::Drawn(population, 3);
+  const years::Source source = years::Drawn(loader.Tables(), 3);
   const std::optional<Results> r = years::Run(source, 3, {}, 1);
   ASSERT_TRUE(r);
   EXPECT_EQ(text::ToUtf8(years::PopulationText(*r)),
@@ -401,7 +400,7 @@ TEST(Years, PoolsHaveRowsOfTheirOwnAndMinimumsBoundTheChance) {
   const auto population = WithPoolAndMinimum();
   core::Engine check(1);
   ASSERT_TRUE(check.Adopt(population->Copy()).ok());  // sound as the engine takes populations
-  const std::optional<Results> r = years::Run(years::Drawn(population), 2, {}, 2);
+  const std::optional<Results> r = years::Run(years::Drawn(*population), 2, {}, 2);
   ASSERT_TRUE(r);
   ASSERT_EQ(r->Pools(), 1);
   EXPECT_EQ(r->PoolSchool(1), 2);
@@ -420,7 +419,7 @@ TEST(Years, PoolsHaveRowsOfTheirOwnAndMinimumsBoundTheChance) {
   EXPECT_EQ(rows[305].substr(0, 4), "2,3,");
 
   // School 3 ends every year with its seat free, but admits nobody below its minimum.
-  Results hand(years::Drawn(population), 2);
+  Results hand(years::Drawn(*population), 2);
   for (int32_t y = 1; y <= 2; ++y) hand.At(y, 3) = {1, 0, 0, 0};
   const auto at3 = [&hand](uint16_t score) {
     for (const years::Chance& c : years::ChanceOf(hand, score))

@@ -25,10 +25,17 @@ Source Generated(Size size, uint32_t seed, const core::Rules& rules) {
   return {nullptr, size, seed, rules};
 }
 
-Source Drawn(std::shared_ptr<const core::Tables> population, uint32_t seed,
+Source Drawn(std::shared_ptr<const core::Engine> population, uint32_t seed,
              const core::Rules& rules) {
-  const Size size{population->TotStud, population->TotCh};
+  const Size size{population->Students(), population->Tables().TotCh};
   return {std::move(population), size, seed, rules};
+}
+
+Source Drawn(const core::Tables& population, uint32_t seed, const core::Rules& rules) {
+  auto e = std::make_shared<core::Engine>(1);
+  if (core::Status s = e->Adopt(population.Copy()); !s.ok())
+    throw std::invalid_argument("years::Drawn: " + s.English());
+  return Drawn(std::move(e), seed, rules);
 }
 
 ScoreRange ScoresOf(const Source& s) {
@@ -39,49 +46,13 @@ uint32_t DrawSeed(uint32_t seed, int32_t students, int32_t year) {
   return core::Advance(seed, static_cast<uint64_t>(students) * static_cast<uint64_t>(year - 1));
 }
 
-void Draw(const core::Tables& from, uint32_t seed, core::Tables& t) {
-  const int32_t n = from.TotStud;
-  const auto rows = static_cast<size_t>(n) + 1;
-  t.TotStud = n;
-  t.TotCh = from.TotCh;
-  t.TotSch = from.TotSch;
-  t.Stud.Resize(rows);
-  t.Rank.Resize(rows);
-  // Room for the longest lists; only the pages the drawn lists reach are backed.
-  const size_t room = static_cast<size_t>(n) * static_cast<size_t>(from.TotCh) + 1;
-  t.Choices.Resize(room + core::Tables::kListPad);
-  size_t used = 1;
-  for (int32_t j = 1; j <= n; ++j) {
-    const auto i = static_cast<int32_t>(core::NextRandom(seed, static_cast<uint32_t>(n))) + 1;
-    const core::TStudRec& src = from.Stud[i];
-    core::TStudRec& dst = t.Stud[j];
-    dst.Name = src.Name;
-    dst.Category = src.Category;
-    dst.Score = src.Score;
-    dst.First = static_cast<uint32_t>(used - 1);
-    const uint16_t* list = from.Choice(i);
-    uint16_t* out = t.Choices.data() + dst.First;
-    size_t a = 1;
-    for (; list[a] != 0; ++a) out[a] = list[a];
-    out[a] = 0;
-    used += a;
-  }
-  // What an earlier year left past the lists must read as the padding's zeros.
-  t.Choices.Resize(used + core::Tables::kListPad);
-  std::fill(t.Choices.begin() + used, t.Choices.end(), uint16_t{0});
-  t.Sch.Assign(from.Sch);
-  t.SchRank.Resize(static_cast<size_t>(from.TotSch) + 1);
-  t.Pools.Assign(from.Pools);
-  t.PoolBegin.Assign(from.PoolBegin);
-  t.Categories = from.Categories;
-}
-
 Results::Results(Source source, int32_t years)
     : source_(std::move(source)),
       years_(years),
-      schools_(source_.Drawn() ? source_.population->TotSch : core::GenSch),
+      schools_(source_.Drawn() ? source_.population->Schools() : core::GenSch),
       names_(static_cast<size_t>(schools_)) {
-  if (const core::Tables* p = source_.population.get()) {
+  if (source_.Drawn()) {
+    const core::Tables* p = &source_.population->Tables();
     for (size_t q = 1; q < p->Pools.size(); ++q)
       pools_.push_back({p->Pools[q].School, p->Categories[p->Pools[q].Category - 1u]});
     for (int32_t c = 1; c <= schools_; ++c) {
@@ -112,10 +83,7 @@ uint32_t SeedOfYear(const Source& s, int32_t year) {
 void MakeYear(const Source& s, int32_t k, const core::Applicant* extra, core::Engine& engine) {
   core::Silent quiet;
   if (s.Drawn()) {
-    core::Tables t = engine.Release();
-    Draw(*s.population, DrawSeed(s.seed, s.size.students, k), t);
-    if (!engine.Adopt(std::move(t)).ok())
-      throw std::logic_error("years: a drawn population is not sound");
+    engine.Resample(*s.population, DrawSeed(s.seed, s.size.students, k));
   } else {
     engine.SetSeed(SeedOfYear(s, k));
     engine.Init(s.size.students, s.size.choices, quiet);
@@ -191,7 +159,7 @@ constexpr uint64_t kEnginesBudget = uint64_t{768} << 20;
 bool EachYear(const Source& source, int32_t n, const Hooks& hooks, int32_t threads,
               const core::Applicant* extra, const YearFn& fn) {
   const Size size = source.size;
-  const bool sized = source.Drawn() ? source.population->TotStud >= 1
+  const bool sized = source.Drawn() ? source.population->Students() >= 1
                                     : size.students >= 1 && size.students <= core::GenMaxStud &&
                                           size.choices >= 1 && size.choices <= core::GenMaxCh;
   if (n < 1 || n > MaxYears || !sized)

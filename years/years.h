@@ -32,7 +32,7 @@ constexpr int32_t MaxScore = core::GenMaxScore;
 // student copied as student j. The loaded population is shared read-only by the workers. Either
 // way the seats and minimum scores are the population's and the rules those given.
 struct Source {
-  std::shared_ptr<const core::Tables> population;  // null for generated years
+  std::shared_ptr<const core::Engine> population;  // null for generated years
   Size size;  // drawn years: the loaded population's students and list slots
   uint32_t seed = 0;
   core::Rules rules;
@@ -40,9 +40,12 @@ struct Source {
   bool Drawn() const { return population != nullptr; }
 };
 Source Generated(Size size, uint32_t seed = 0, const core::Rules& rules = {});
-// population: sound, with at least one student, as an engine holds it.
-Source Drawn(std::shared_ptr<const core::Tables> population, uint32_t seed = 0,
+// population: an engine's, with at least one student; its placement plays no part.
+Source Drawn(std::shared_ptr<const core::Engine> population, uint32_t seed = 0,
              const core::Rules& rules = {});
+// A copy of the population, in an engine of its own; throws std::invalid_argument when the
+// population is not sound.
+Source Drawn(const core::Tables& population, uint32_t seed = 0, const core::Rules& rules = {});
 
 // The scores a chance may be asked for: those of the generator for generated years, any the
 // tables hold for drawn ones.
@@ -53,11 +56,6 @@ ScoreRange ScoresOf(const Source& s);
 
 // The generator's state before year k's draws from a loaded population of n students.
 uint32_t DrawSeed(uint32_t seed, int32_t students, int32_t year);
-// A population drawn from `from` into t, whose pages are reused: from.TotStud draws from seed,
-// draw j = NextRandom(TotStud) + 1 naming the student copied as student j with his name, score,
-// category and list; the schools, pools and categories as from has them. The ranking and the
-// placement fields are left for Engine::Adopt to set.
-void Draw(const core::Tables& from, uint32_t seed, core::Tables& t);
 
 // One school's (or pool's) result in one year, as the sorted list shows it.
 struct Figures {

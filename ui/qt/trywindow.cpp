@@ -242,7 +242,7 @@ void TryWindow::FillSchools() {
   }
   const std::vector<std::string>* categories = tables ? &t.Categories
                                                : y && y->From().Drawn()
-                                                   ? &y->From().population->Categories
+                                                   ? &y->From().population->Tables().Categories
                                                    : nullptr;
   const QString was = category_->currentText();
   const QSignalBlocker quiet(category_);
