@@ -23,6 +23,7 @@
 namespace {
 
 using testing_window::Find;
+using testing_window::Fits;
 
 QString CliPane(const std::vector<std::string>& args, const char* pane) {
   std::vector<std::string> all = args;
@@ -213,6 +214,23 @@ class ScenarioWindowTest : public QObject {
       w->StudentTable()->selectRow(static_cast<int>(c.moved.size()) - 1);
       QCOMPARE(f.Value(ui::Spin::SID), c.moved.back().student);
     }
+  }
+
+  void WindowsFitTheScreen() {
+    ui::TForm1 f;
+    AutoRun(f, 5000, 10);
+    Find<QAction>(f, "TryAction")->trigger();
+    auto* t = Find<ui::TryWindow>(f, "TryWindow");
+    QVERIFY(QTest::qWaitForWindowExposed(t));
+    QTemporaryDir dir;
+    const std::string same = QDir(dir.path()).filePath("same").toStdString();
+    QVERIFY(f.Control().SavePopulation(same).ok());
+    QVERIFY(f.Session().Compare(same).ok());
+    auto* c = new ui::CompareWindow(f, *f.Session().Comparison());
+    c->show();
+    QVERIFY(QTest::qWaitForWindowExposed(c));
+    const QString why = Fits(t) + Fits(c);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
   }
 
   // With PLACESIM_SCREENSHOTS set: the two windows at the defaults, drawn into that folder.

@@ -9,7 +9,6 @@
 #include <QChartView>
 #include <QColor>
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -27,6 +26,7 @@
 #include "core/tables.h"
 #include "io/atomic.h"
 #include "ui/qt/chartfile.h"
+#include "ui/qt/folderdialog.h"
 #include "ui/qt/form.h"
 #include "ui/qt/qtext.h"
 
@@ -239,10 +239,12 @@ CompareWindow::CompareWindow(TForm1& form, scenario::Comparison c)
   outer->addWidget(split, 1);
   outer->addLayout(bottom);
   resize(1100, 800);
+  FitOnScreen(this, &form);
 }
 
 void CompareWindow::ExportCsv() {
-  const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Εξαγωγή CSV"));
+  const QString dir = FolderDialog::Ask(this, QStringLiteral("Εξαγωγή CSV"), QString(),
+                                        FolderDialog::Purpose::Write);
   if (dir.isEmpty()) return;
   const core::Status s = io::WriteSet(dir.toStdString(), scenario::CompareFiles(c_));
   if (!s.ok())
@@ -254,8 +256,8 @@ QAction* AddCompareAction(TForm1& form, QMenu* menu) {
   action->setObjectName("CompareAction");
   action->setShortcut(Qt::Key_F8);
   QObject::connect(action, &QAction::triggered, &form, [&form] {
-    const QString dir =
-        QFileDialog::getExistingDirectory(&form, QStringLiteral("Σύγκριση με πληθυσμό"));
+    const QString dir = FolderDialog::Ask(&form, QStringLiteral("Σύγκριση με πληθυσμό"), QString(),
+                                          FolderDialog::Purpose::Read);
     if (dir.isEmpty()) return;
     const core::Status s = form.Handled([&form, &dir]() -> core::Status {
       try {

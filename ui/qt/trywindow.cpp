@@ -7,7 +7,6 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +24,7 @@
 
 #include "io/atomic.h"
 #include "ui/qt/chartfile.h"
+#include "ui/qt/folderdialog.h"
 #include "ui/qt/form.h"
 #include "ui/qt/qtext.h"
 
@@ -389,7 +389,8 @@ void TryWindow::YearsDone() {
 
 void TryWindow::ExportCsv() {
   if (!trial_) return;
-  const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Εξαγωγή CSV"));
+  const QString dir = FolderDialog::Ask(this, QStringLiteral("Εξαγωγή CSV"), QString(),
+                                        FolderDialog::Purpose::Write);
   if (dir.isEmpty()) return;
   const core::Status s = io::WriteSet(dir.toStdString(), scenario::TryFiles(*trial_));
   status_->setText(s.ok() ? QStringLiteral("Γράφτηκαν: try.csv, try-summary.csv")
@@ -403,6 +404,7 @@ QAction* AddTryAction(TForm1& form, QMenu* menu) {
   QObject::connect(action, &QAction::triggered, &form, [&form] {
     auto* w = form.findChild<TryWindow*>();
     if (!w) w = new TryWindow(form);
+    if (!w->isVisible()) FitOnScreen(w, &form);
     w->show();
     w->raise();
     w->activateWindow();
