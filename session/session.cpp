@@ -5,7 +5,6 @@
 #include "audit/audit.h"
 #include "io/atomic.h"
 #include "io/population.h"
-#include "text/cp1253.h"
 #include "text/quote.h"
 #include "years/export.h"
 

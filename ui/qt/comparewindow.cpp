@@ -208,12 +208,11 @@ CompareWindow::CompareWindow(TForm1& form, scenario::Comparison c)
   connect(schools_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this, differ](const QModelIndex& at) {
             if (at.isValid())
-              form_.SetValue(Spin::Sch, c_.schools[differ[static_cast<size_t>(at.row())]].school);
+              form_.SelectSchool(c_.schools[differ[static_cast<size_t>(at.row())]].school);
           });
   connect(students_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& at) {
-            if (at.isValid())
-              form_.SetValue(Spin::SID, c_.moved[static_cast<size_t>(at.row())].student);
+            if (at.isValid()) form_.SelectStudent(c_.moved[static_cast<size_t>(at.row())].student);
           });
 
   auto* exportCsv = new QPushButton(QStringLiteral("Εξαγωγή CSV…"));

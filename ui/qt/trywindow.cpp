@@ -277,28 +277,21 @@ void TryWindow::Changed() {
   again_->start();
 }
 
-// He is placed again at once: a copy of the placement takes a few milliseconds.
+// He is placed again at once: a copy of the placement takes a few milliseconds. The years stay
+// shown while what they were worked out for is unchanged.
 void TryWindow::Place() {
   const session::Request r = Request();
-  if (trial_ && trial_->overYears) {
-    // The years stay shown while what they were worked out for is unchanged.
-    scenario::Trial probe;
-    if (form_.Session().TryPlacement(r, probe).ok() && Same(probe.applicant, trial_->applicant) &&
-        probe.years == trial_->years) {
-      probe.overYears = std::move(trial_->overYears);
-      trial_ = std::move(probe);
-      Draw();
-      return;
-    }
-  }
+  std::optional<scenario::Trial> before = std::move(trial_);
   trial_.reset();
-  if (r.schools.empty()) {
-    status_->setText(QStringLiteral("Προσθέστε σχολές στο μηχανογραφικό."));
-  } else {
-    scenario::Trial t;
-    const core::Status s = form_.Session().TryPlacement(r, t);
-    status_->setText(s.ok() ? QString() : QString::fromStdString(s.Greek()));
-    if (s.ok()) trial_ = std::move(t);
+  scenario::Trial t;
+  const core::Status s = r.schools.empty()
+                             ? core::Status::Fail("", "Προσθέστε σχολές στο μηχανογραφικό.")
+                             : form_.Session().TryPlacement(r, t);
+  status_->setText(QString::fromStdString(s.Greek()));
+  if (s.ok()) {
+    if (before && Same(before->applicant, t.applicant) && before->years == t.years)
+      t.overYears = std::move(before->overYears);
+    trial_ = std::move(t);
   }
   Draw();
 }
