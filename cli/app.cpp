@@ -289,7 +289,7 @@ const ActionKind kActions[] = {
      {},
      [](Session& s, const Action& a) { Check(s.session.Chance(a.value, s.chancePane), a); },
      "the chance of score S at each school over the years run before (pane chance),\n"
-     "                   1000..2000 for generated years"},
+     "                   over generated years within 1000..2000"},
     {"try",
      "try=S:C1,C2,…[:K]",
      Value::Applicant,
