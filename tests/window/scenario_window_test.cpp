@@ -165,8 +165,9 @@ class ScenarioWindowTest : public QObject {
     Pick(*w, 17);
     AwaitRedraw(*w);
     QTest::mouseClick(w->YearsButton(), Qt::LeftButton);
+    QVERIFY(w->Progress() && w->Progress()->isVisible());
     QTest::qWait(20);
-    f.reset();
+    f.reset();  // waits for the run, which the stop ends after the years under way
   }
 
   // The comparison's tables are the pane's figures, and a row selects its school or student in
