@@ -145,6 +145,7 @@ Status Engine::Append(const Applicant& a) {
 }
 
 void Engine::Resample(const Engine& from, uint32_t seed) {
+  if (from.Students() < 1) throw std::invalid_argument("core::Engine::Resample: no population");
   core::Resample(from.t_, seed, t_);
   Reset();
 }
