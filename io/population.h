@@ -4,11 +4,13 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/engine.h"
 #include "core/parallel.h"
 #include "core/status.h"
 #include "core/tables.h"
+#include "io/atomic.h"
 
 namespace io {
 
@@ -45,9 +47,12 @@ std::string StudentsCsv(const core::Tables& t);
 // stand beside results it does not belong to).
 core::Status SavePopulation(const std::string& dir, const core::Tables& t,
                             const core::Executor& exec = {});
-core::Status ExportResults(const std::string& dir, const core::Tables& t);
-inline core::Status ExportResults(const std::string& dir, const core::Engine& e) {
-  return ExportResults(dir, e.Tables());
+core::Status ExportResults(const std::string& dir, const core::Tables& t,
+                           std::vector<FilePieces> more = {});
+// The placement's files and more, as one set.
+inline core::Status ExportResults(const std::string& dir, const core::Engine& e,
+                                  std::vector<FilePieces> more = {}) {
+  return ExportResults(dir, e.Tables(), std::move(more));
 }
 
 }  // namespace io

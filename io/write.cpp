@@ -191,16 +191,13 @@ core::Status SavePopulation(const std::string& dir, const core::Tables& t,
   return WriteAll(dir, kSchoolsFile, Once(schools), kStudentsFile, Rows(t, exec));
 }
 
-core::Status ExportResults(const std::string& dir, const core::Tables& t) {
-  const std::string schools = SchoolResultsCsv(t);
-  const std::string students = StudentResultsCsv(t);
-  std::vector<FilePieces> files{{std::string(kSchoolResultsFile), Once(schools)},
-                                {std::string(kStudentResultsFile), Once(students)}};
-  std::string pools;
-  if (t.HasPools() || Exists(PathIn(dir, kPoolResultsFile))) {
-    pools = PoolResultsCsv(t);
-    files.push_back({std::string(kPoolResultsFile), Once(pools)});
-  }
+core::Status ExportResults(const std::string& dir, const core::Tables& t,
+                           std::vector<FilePieces> more) {
+  std::vector<FilePieces> files{{std::string(kSchoolResultsFile), Owned(SchoolResultsCsv(t))},
+                                {std::string(kStudentResultsFile), Owned(StudentResultsCsv(t))}};
+  if (t.HasPools() || Exists(PathIn(dir, kPoolResultsFile)))
+    files.push_back({std::string(kPoolResultsFile), Owned(PoolResultsCsv(t))});
+  for (FilePieces& f : more) files.push_back(std::move(f));
   return WriteSet(dir, files);
 }
 
