@@ -228,20 +228,33 @@ Fault Cells(std::string_view more, std::string_view moreEl, int32_t n) {
           std::string(moreEl) + " από " + std::to_string(n) + " κελιά"};
 }
 
+// A category's name as its seats_K column and the students' category cells spell it.
+bool CategoryName(std::string_view s) {
+  return !s.empty() && s.size() <= 16 &&
+         s.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") == std::string_view::npos;
+}
+
 class SchoolSheet final : public Sheet {
  public:
   SchoolSheet(const std::string& name, core::Tables& t) : Sheet(name), t_(t) {}
   int32_t Schools() const { return k_; }
+  // The reserved seats read, as the tables hold them: none when no school has any.
+  void TakePools() {
+    if (pools_.size() <= 1) return;
+    t_.Pools.Resize(pools_.size());
+    std::copy(pools_.begin(), pools_.end(), t_.Pools.begin());
+    t_.PoolBegin.Resize(static_cast<std::size_t>(k_) + 2);
+    std::copy(begin_.begin(), begin_.end(), t_.PoolBegin.begin() + 1);
+    t_.PoolBegin[static_cast<std::size_t>(k_) + 1] = static_cast<int32_t>(pools_.size());
+  }
 
  private:
   static constexpr std::string_view kHeader[] = {"school", "name", "seats"};
   static constexpr std::string_view kColumns = "school,name,seats";
+  static constexpr uint8_t kMinScore = 0;  // the column's kind; categories count from 1
 
   void Cell(std::string_view s) override {
-    if (line_ == 1) {
-      if (col_ > 3 || s != kHeader[col_ - 1]) Fail(col_, Header(kColumns));
-      return;
-    }
+    if (line_ == 1) return HeaderCell(s);
     uint32_t v = 0;
     switch (col_) {
       case 1:
@@ -254,6 +267,7 @@ class SchoolSheet final : public Sheet {
                           "περισσότερες από " + std::to_string(core::MaxSch) + " σχολές"});
         ++k_;
         if (static_cast<std::size_t>(k_) >= t_.Sch.size()) t_.Sch.Resize(2 * t_.Sch.size() + 64);
+        if (!t_.Categories.empty()) begin_.push_back(static_cast<int32_t>(pools_.size()));
         return;
       case 2: {
         Fault why;
@@ -266,12 +280,55 @@ class SchoolSheet final : public Sheet {
         if (v > UINT16_MAX) return Fail(3, OutOfRange("seats", 0, UINT16_MAX));
         t_.Sch[k_].Seats = static_cast<uint16_t>(v);
         return;
-      default:
-        return Fail(col_, Cells("more", "περισσότερα", 3));
     }
+    if (col_ > 3 + static_cast<int32_t>(kinds_.size()))
+      return Fail(col_, Cells("more", "περισσότερα", 3 + static_cast<int32_t>(kinds_.size())));
+    const uint8_t kind = kinds_[static_cast<std::size_t>(col_ - 4)];
+    const std::string column =
+        kind == kMinScore ? "min_score" : "seats_" + t_.Categories[kind - 1u];
+    if (s.empty()) return;
+    if (!Decimal(s, v)) return Fail(col_, NotWhole(column));
+    if (v > UINT16_MAX) return Fail(col_, OutOfRange(column, 0, UINT16_MAX));
+    const auto n = static_cast<uint16_t>(v);
+    if (kind == kMinScore)
+      t_.Sch[k_].MinScore = n;
+    else if (n > 0)
+      pools_.push_back({static_cast<uint16_t>(k_), kind, n, 0, 0, 0, 0});
+  }
+
+  // After seats, min_score and seats_K columns in any order, each at most once.
+  void HeaderCell(std::string_view s) {
+    if (col_ <= 3) {
+      if (s != kHeader[col_ - 1]) Fail(col_, Header(kColumns));
+      return;
+    }
+    const std::string name = text::Quote(s);
+    const bool seats = s.starts_with("seats_");
+    if (!seats && s != "min_score")
+      return Fail(col_,
+                  {"unknown column " + name + ": after seats come min_score and seats_K",
+                   "άγνωστη στήλη " + name + ": μετά τη seats έρχονται οι min_score και seats_K"});
+    const std::string_view category = seats ? s.substr(6) : std::string_view();
+    if (seats && !CategoryName(category))
+      return Fail(col_, {name + ": a category is 1 to 16 of a-z, 0-9 and _",
+                         name + ": μια κατηγορία είναι 1 έως 16 από a-z, 0-9 και _"});
+    const auto known = std::find(t_.Categories.begin(), t_.Categories.end(), category);
+    const auto kind = seats ? static_cast<uint8_t>(known - t_.Categories.begin() + 1) : kMinScore;
+    if (std::find(kinds_.begin(), kinds_.end(), kind) != kinds_.end())
+      return Fail(col_, {"a second column " + name, "δεύτερη στήλη " + name});
+    if (seats && known == t_.Categories.end()) {
+      if (t_.Categories.size() == core::MaxCategories)
+        return Fail(col_,
+                    {"more than " + std::to_string(core::MaxCategories) + " categories",
+                     "περισσότερες από " + std::to_string(core::MaxCategories) + " κατηγορίες"});
+      t_.Categories.emplace_back(category);
+    }
+    kinds_.push_back(kind);
   }
   void EndRow() override {
-    if (col_ < 3) Fail(col_ + 1, line_ == 1 ? Header(kColumns) : Cells("fewer", "λιγότερα", 3));
+    const int32_t cells = 3 + static_cast<int32_t>(kinds_.size());
+    if (col_ < cells)
+      Fail(col_ + 1, line_ == 1 ? Header(kColumns) : Cells("fewer", "λιγότερα", cells));
   }
   void EndFile() override {
     if (line_ == 1) return Fail(1, Header(kColumns));
@@ -281,6 +338,9 @@ class SchoolSheet final : public Sheet {
   core::Tables& t_;
   int32_t k_ = 0;
   std::string buf_;
+  std::vector<uint8_t> kinds_;  // of the columns after seats
+  std::vector<core::TPoolRec> pools_ = std::vector<core::TPoolRec>(1);
+  std::vector<int32_t> begin_;  // each school's first pool
 };
 
 // Where the lists of a sheet go: the tables' Choices, or a piece's own slots until the piece is
@@ -328,6 +388,7 @@ class StudentSheet final : public Sheet {
   void StartAfter(const StudentSheet& whole, int32_t rows, int32_t lines) {
     first_ = false;
     m_ = whole.m_;
+    category_ = whole.category_;
     line_ = whole.line_ + rows;
     n_ = whole.n_ + rows;
     limit_ = std::min(core::MaxStud, n_ + lines);
@@ -348,7 +409,7 @@ class StudentSheet final : public Sheet {
 
  private:
   static constexpr std::string_view kHeader[] = {"student", "name", "score"};
-  static constexpr std::string_view kColumns = "student,name,score,choice1,...,choiceM";
+  static constexpr std::string_view kColumns = "student,name,score,[category,]choice1,...,choiceM";
   static constexpr int32_t kMaxChoices = core::MaxCh - 1;  // a slot stays for the end marker
 
   void Cell(std::string_view s) override {
@@ -383,13 +444,28 @@ class StudentSheet final : public Sheet {
         t_.Stud[n_].Score = static_cast<uint16_t>(v);
         return;
       default:
-        if (col_ > 3 + m_) return Fail(col_, Cells("more", "περισσότερα", 3 + m_));
+        if (col_ > 3 + category_ + m_)
+          return Fail(col_, Cells("more", "περισσότερα", 3 + category_ + m_));
+        if (col_ == 4 && category_) return Category(s);
         Choice(s);
     }
   }
 
+  // A category of the schools' seats_K columns, or none.
+  void Category(std::string_view s) {
+    if (s.empty()) return;
+    const auto& names = t_.Categories;
+    const auto at = std::find(names.begin(), names.end(), s);
+    if (at == names.end())
+      return Fail(4, {"category: " + text::Quote(s) + " has no seats_" + text::Quote(s) +
+                          " column in the schools",
+                      "category: η " + text::Quote(s) + " δεν έχει στήλη seats_" + text::Quote(s) +
+                          " στις σχολές"});
+    t_.Stud[n_].Category = static_cast<uint8_t>(at - names.begin() + 1);
+  }
+
   void Choice(std::string_view s) {
-    const int32_t j = col_ - 3;
+    const int32_t j = col_ - 3 - category_;
     if (s.empty()) return;
     const std::string column = "choice" + std::to_string(j);
     if (length_ != j - 1)
@@ -408,16 +484,22 @@ class StudentSheet final : public Sheet {
       if (s != kHeader[col_ - 1]) Fail(col_, Header(kColumns));
       return;
     }
-    if (col_ - 3 > kMaxChoices)
+    if (col_ == 4 && s == "category") {
+      category_ = 1;
+      return;
+    }
+    const int32_t j = col_ - 3 - category_;
+    if (j > kMaxChoices)
       return Fail(col_, {"more than " + std::to_string(kMaxChoices) + " choices",
                          "περισσότερες από " + std::to_string(kMaxChoices) + " επιλογές"});
-    if (s != "choice" + std::to_string(col_ - 3)) return Fail(col_, Header(kColumns));
-    m_ = col_ - 3;
+    if (s != "choice" + std::to_string(j)) return Fail(col_, Header(kColumns));
+    m_ = j;
   }
 
   void EndRow() override {
-    if (col_ < 3 + m_ || col_ < 3)
-      return Fail(col_ + 1, line_ == 1 ? Header(kColumns) : Cells("fewer", "λιγότερα", 3 + m_));
+    const int32_t cells = 3 + category_ + m_;
+    if (col_ < cells || col_ < 3)
+      return Fail(col_ + 1, line_ == 1 ? Header(kColumns) : Cells("fewer", "λιγότερα", cells));
     if (line_ > 1) slots_.Push(0);  // the end of his list
   }
   void EndFile() override {
@@ -428,7 +510,8 @@ class StudentSheet final : public Sheet {
   core::Tables& t_;
   const int32_t k_;
   Slots slots_;
-  int32_t m_ = 0;  // choice columns
+  int32_t category_ = 0;  // 1 when a category column comes before the choices
+  int32_t m_ = 0;         // choice columns
   int32_t n_ = 0;
   int32_t length_ = 0;  // of the current row's list
   int32_t longest_ = 0;
@@ -585,6 +668,7 @@ core::Status ReadPopulation(const Source& schools, const std::string& schoolsNam
   t.Choices.Resize(4096);
   SchoolSheet sch(schoolsName, t);
   if (core::Status s = sch.Read(schools); !s.ok()) return s;
+  sch.TakePools();
   StudentSheet stud(studentsName, t, sch.Schools(), true);
   if (core::Status s = ReadStudents(students, stud, studentsName, t, sch.Schools(), exec); !s.ok())
     return s;

@@ -25,12 +25,24 @@ core::Status WriteAll(const std::string& dir, std::string_view name1, Pieces tex
                   {{std::string(name1), std::move(text1)}, {std::string(name2), std::move(text2)}});
 }
 
+// The columns of minimum scores and reserved seats appear only when the population has them.
 std::string SchoolsCsv(const core::Tables& t) {
+  bool minScores = false;
+  for (int32_t c = 1; c <= t.TotSch; ++c) minScores = minScores || t.Sch[c].MinScore > 0;
   CsvWriter w;
-  w.Field("school").Field("name").Field("seats").EndRow();
+  w.Field("school").Field("name").Field("seats");
+  if (minScores) w.Field("min_score");
+  for (const std::string& k : t.Categories) w.Field("seats_" + k);
+  w.EndRow();
   for (int32_t c = 1; c <= t.TotSch; ++c) {
     const core::TSchRec& s = t.Sch[c];
-    w.Field(c).Field(text::ToUtf8(s.Name.view())).Field(s.Seats).EndRow();
+    w.Field(c).Field(text::ToUtf8(s.Name.view())).Field(s.Seats);
+    if (minScores) w.Field(s.MinScore);
+    for (std::size_t k = 1; k <= t.Categories.size(); ++k) {
+      const int32_t p = t.Pool(static_cast<uint16_t>(c), static_cast<uint8_t>(k));
+      w.Field(p > 0 ? t.Pools[static_cast<std::size_t>(p)].Seats : 0);
+    }
+    w.EndRow();
   }
   return w.Take();
 }
@@ -59,6 +71,7 @@ class StudentRows {
     if (next_ == 0) {
       CsvWriter w;
       w.Field("student").Field("name").Field("score");
+      if (!t_.Categories.empty()) w.Field("category");
       for (int32_t j = 1; j <= m_; ++j) w.Field("choice" + std::to_string(j));
       w.EndRow();
       header_ = w.Take();
@@ -88,6 +101,8 @@ class StudentRows {
     for (int32_t i = lo; i < hi; ++i) {
       const core::TStudRec& s = t_.Stud[i];
       w.Field(i).Field(text::ToUtf8(s.Name.view())).Field(s.Score);
+      if (!t_.Categories.empty())
+        w.Field(s.Category > 0 ? std::string_view(t_.Categories[s.Category - 1u]) : "");
       const int32_t len = ListLength(t_, i);
       const uint16_t* choice = t_.Choice(i);
       for (int32_t j = 1; j <= len; ++j) w.Field(choice[j]);
