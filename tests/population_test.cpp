@@ -10,6 +10,7 @@
 #include "audit/audit.h"
 #include "cli_run.h"
 #include "fixture.h"
+#include "report/views.h"
 #include "text/cp1253.h"
 #include "ui/headless.h"
 
@@ -532,6 +533,19 @@ TEST(Population, BeyondTheOldLimitsLoadsPlacesAndRoundTrips) {
   ASSERT_EQ(Msg(h.Control().SavePopulation(out.Path())), "");
   EXPECT_EQ(out.Read("schools.csv"), schools);
   EXPECT_EQ(out.Read("students.csv"), list);
+
+  // The selectors reach the population's last student and school, and no further.
+  const std::string last = std::to_string(students);
+  const CliResult r =
+      Cli({"load=" + f.Path(), "student=" + last, "school=1001", "--pane", "student"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out.starts_with(text::ToUtf8(report::ShowStudentLines(t, students).name))) << r.out;
+  const std::string beyond = std::to_string(std::max(students, core::GenMaxStud) + 1);
+  EXPECT_EQ(Cli({"load=" + f.Path(), "student=" + beyond}).err,
+            "placesim-cli: student=" + beyond + ": " + beyond + " is out of range 1.." +
+                std::to_string(std::max(students, core::GenMaxStud)) + "\n");
+  EXPECT_EQ(Cli({"load=" + f.Path(), "school=1002"}).err,
+            "placesim-cli: school=1002: 1002 is out of range 1..1001\n");
 }
 
 }  // namespace
