@@ -18,7 +18,6 @@
 #include "text/cp1253.h"
 #include "text/quote.h"
 #include "text/utf8.h"
-#include "text/whole.h"
 
 namespace io {
 namespace {
@@ -45,11 +44,15 @@ int NoBlanks(unsigned char) {
 }
 
 // A plain decimal: digits only, no sign. False for anything else; beyond 31 bits it reads as
-// INT32_MAX, past every limit.
+// INT32_MAX, past every limit. Most cells of a file are these, so it reads them in one pass.
 bool Decimal(std::string_view s, uint32_t& v) {
-  if (s.empty() || s.find_first_not_of("0123456789") != std::string_view::npos) return false;
-  int32_t n = 0;
-  text::ReadWhole(s, n);  // a number, or past the range and clamped: digits are nothing else
+  if (s.empty()) return false;
+  uint64_t n = 0;
+  for (const char ch : s) {
+    const auto d = static_cast<unsigned char>(ch - '0');
+    if (d > 9) return false;
+    n = std::min<uint64_t>(n * 10 + d, INT32_MAX);
+  }
   v = static_cast<uint32_t>(n);
   return true;
 }
@@ -149,6 +152,10 @@ class Sheet {
  private:
   static void OnCell(void* s, std::size_t len, void* self);
   static void OnRow(int c, void* self);
+  // A whole row without its LF, holding no quote and no CR.
+  void Split(std::string_view row);
+  // Bytes through libcsv.
+  void Parse(std::string_view bytes);
 
   const std::string& name_;
   csv_parser p_;
@@ -183,9 +190,42 @@ void Sheet::OnRow(int c, void* self) {
   sheet.col_ = 0;
 }
 
+// Most rows of a population hold no quote and no CR: those are split at their commas here, which
+// is several times faster than libcsv's state machine going byte by byte, and gives the same
+// cells. Every other row goes to libcsv whole, and so does a row longer than libcsv's longest
+// cell, so that its limit stays where it is; libcsv then ends at a row start again.
 void Sheet::Feed(std::string_view bytes) {
   if (Failed() || bytes.empty()) return;
   if (std::exchange(first_, false) && bytes.starts_with(kBom)) bytes.remove_prefix(kBom.size());
+  while (!bytes.empty() && !Failed()) {
+    const std::size_t end = bytes.find('\n');
+    const std::size_t n = end == std::string_view::npos ? bytes.size() : end + 1;
+    const std::string_view row = bytes.substr(0, end);
+    if (AtRowStart() && end != std::string_view::npos && end > 0 && end < kMaxCell &&
+        !std::memchr(row.data(), '"', row.size()) && !std::memchr(row.data(), '\r', row.size()))
+      Split(row);
+    else
+      Parse(bytes.substr(0, n));
+    bytes.remove_prefix(n);
+  }
+}
+
+void Sheet::Split(std::string_view row) {
+  for (std::size_t at = 0;;) {
+    const std::size_t comma = row.find(',', at);
+    ++col_;
+    Cell(row.substr(at, comma - at));
+    if (Failed()) return;
+    if (comma == std::string_view::npos) break;
+    at = comma + 1;
+  }
+  afterCr_ = false;
+  EndRow();
+  ++line_;
+  col_ = 0;
+}
+
+void Sheet::Parse(std::string_view bytes) {
   if (csv_parse(&p_, bytes.data(), bytes.size(), OnCell, OnRow, this) != bytes.size()) {
     if (csv_error(&p_) == CSV_EPARSE)
       Fail(col_ + 1, {"a quote inside a cell that is not quoted, or after a closing quote",
@@ -367,6 +407,17 @@ class Slots {
     used_ = at;
   }
   const std::vector<uint16_t>& Own() const { return own_; }
+  // Another sheet's own slots after these.
+  void Append(const std::vector<uint16_t>& more) {
+    if (!into_) {
+      own_.insert(own_.end(), more.begin(), more.end());
+    } else {
+      if (used_ + more.size() > into_->size())
+        into_->Resize(std::max(2 * used_, used_ + more.size()) + 4096);
+      std::copy(more.begin(), more.end(), into_->begin() + used_);
+    }
+    used_ += more.size();
+  }
 
  private:
   core::Rows<uint16_t>* into_;
@@ -400,7 +451,7 @@ class StudentSheet final : public Sheet {
   // First moved to match.
   void Absorb(const StudentSheet& piece) {
     const std::size_t base = slots_.Used();
-    for (const uint16_t c : piece.slots_.Own()) slots_.Push(c);
+    slots_.Append(piece.slots_.Own());
     for (int32_t i = n_ + 1; i <= piece.n_; ++i) t_.Stud[i].First += static_cast<uint32_t>(base);
     line_ = piece.line_;
     n_ = piece.n_;
@@ -467,13 +518,12 @@ class StudentSheet final : public Sheet {
   void Choice(std::string_view s) {
     const int32_t j = col_ - 3 - category_;
     if (s.empty()) return;
-    const std::string column = "choice" + std::to_string(j);
     if (length_ != j - 1)
       return Fail(col_, {"a choice after an empty cell", "επιλογή μετά από κενό κελί"});
     uint32_t c = 0;
-    if (!Decimal(s, c)) return Fail(col_, NotWhole(column));
+    if (!Decimal(s, c)) return Fail(col_, NotWhole("choice" + std::to_string(j)));
     if (c < 1 || c > static_cast<uint32_t>(k_))
-      return Fail(col_, OutOfRange(column, 1, static_cast<uint32_t>(k_)));
+      return Fail(col_, OutOfRange("choice" + std::to_string(j), 1, static_cast<uint32_t>(k_)));
     slots_.Push(static_cast<uint16_t>(c));
     length_ = j;
     if (j > longest_) longest_ = j;

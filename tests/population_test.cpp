@@ -192,6 +192,10 @@ TEST(Population, BrokenFilesNameTheirFaultAndChangeNothing) {
       {"school,name,seats\n1,\xC0\x80,1\n", okStudents, "schools.csv:2:2: name: not valid UTF-8"},
       {"school,name,seats\n1,\"" + std::string(70000, 'a') + "\",1\n", okStudents,
        "schools.csv:2:2: a cell longer than 65536 bytes"},
+      // Rows without quotes are split apart from libcsv: the same faults, the same limits.
+      {"school,name,seats\n1," + std::string(70000, 'a') + ",1\n", okStudents,
+       "schools.csv:2:2: a cell longer than 65536 bytes"},
+      {okSchools, okStudents + "2,\"Δ\",0,1,2\n", "students.csv:3:3: score: out of range 1..65535"},
       {"school,name,seats\n" + Rows(1, 20001, ",Α,1\n"), okStudents,
        "schools.csv:20002:1: more than 20000 schools"},
       {okSchools, "",
