@@ -1,4 +1,5 @@
-// Saving and loading the largest population, beside writing and reading the same bytes.
+// Saving, exporting and loading the largest population, beside writing and reading the same
+// bytes.
 //   io_bench [--dir=FOLDER] [benchmark options]   (FOLDER: where the files go, /tmp by default)
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -26,6 +27,8 @@ struct Setup {
       std::fprintf(stderr, "%s\n", s.English().c_str());
       std::exit(1);
     }
+    engine.Sort(silent);
+    engine.Place(silent);
   }
   ~Setup() { std::filesystem::remove_all(dir); }
   std::string Students() const { return dir + "/students.csv"; }
@@ -56,6 +59,12 @@ void Load(benchmark::State& state) {
   Counters(state, std::filesystem::file_size(gSetup->Students()));
 }
 
+// The placement's two files, the students' written as they are made.
+void Export(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(io::ExportResults(gSetup->dir, gSetup->engine));
+  Counters(state, std::filesystem::file_size(gSetup->dir + "/results-students.csv"));
+}
+
 void ReadSameBytes(benchmark::State& state) {
   std::vector<char> buf(64 * 1024);
   std::size_t total = 0;
@@ -72,6 +81,7 @@ void ReadSameBytes(benchmark::State& state) {
 
 BENCHMARK(Save)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(WriteSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Export)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Load)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ReadSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 

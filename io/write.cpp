@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -47,19 +48,18 @@ std::string SchoolsCsv(const core::Tables& t) {
   return w.Take();
 }
 
-// students.csv in rounds of a few thousand students, each round's rows made on several threads,
-// so that the text is never held whole.
-class StudentRows {
+// Rows 1..n of a file after its header, in rounds of a few thousand, each round's rows made on
+// several threads, so that the text is never held whole.
+class RowRounds {
  public:
-  StudentRows(const core::Tables& t, const core::Executor& exec)
-      : t_(t), exec_(exec), threads_(exec.Workers(t.TotStud, kPerThread)), blocks_(threads_) {
-    std::vector<int32_t> longest(blocks_.size());
-    exec_.RunEach(threads_, [&](int32_t k) {
-      for (int32_t i = First(1, t.TotStud + 1, k); i < First(1, t.TotStud + 1, k + 1); ++i)
-        longest[k] = std::max(longest[k], ListLength(t, i));
-    });
-    m_ = *std::max_element(longest.begin(), longest.end());
-  }
+  using Row = std::function<void(CsvWriter&, int32_t)>;
+  RowRounds(std::string header, int32_t n, const core::Executor& exec, Row row)
+      : header_(std::move(header)),
+        n_(n),
+        exec_(exec),
+        threads_(exec.Workers(n, kPerThread)),
+        blocks_(static_cast<std::size_t>(threads_)),
+        row_(std::move(row)) {}
 
   // The header, then each round's blocks one by one, so that no round is copied whole.
   bool Next(std::string_view& piece) {
@@ -67,21 +67,19 @@ class StudentRows {
       piece = blocks_[given_++];
       return true;
     }
-    if (next_ > t_.TotStud) return false;
+    if (next_ > n_) return false;
     if (next_ == 0) {
-      CsvWriter w;
-      w.Field("student").Field("name").Field("score");
-      if (!t_.Categories.empty()) w.Field("category");
-      for (int32_t j = 1; j <= m_; ++j) w.Field("choice" + std::to_string(j));
-      w.EndRow();
-      header_ = w.Take();
       next_ = 1;
       piece = header_;
       return true;
     }
-    const int32_t end = std::min(t_.TotStud + 1, next_ + threads_ * kPerThread);
-    exec_.RunEach(threads_,
-                  [&](int32_t k) { Rows(First(next_, end, k), First(next_, end, k + 1), k); });
+    const int32_t end = std::min(n_ + 1, next_ + threads_ * kPerThread);
+    exec_.RunEach(threads_, [&](int32_t k) {
+      // Each block keeps its room from the round before.
+      CsvWriter w(std::move(blocks_[static_cast<std::size_t>(k)]));
+      for (int32_t i = First(next_, end, k); i < First(next_, end, k + 1); ++i) row_(w, i);
+      blocks_[static_cast<std::size_t>(k)] = w.Take();
+    });
     next_ = end;
     given_ = 1;
     piece = blocks_[0];
@@ -95,37 +93,45 @@ class StudentRows {
     return lo + static_cast<int32_t>(int64_t{hi - lo} * k / threads_);
   }
 
-  void Rows(int32_t lo, int32_t hi, int32_t k) {
-    CsvWriter w;
-    w.Reserve(blocks_[k].capacity());
-    for (int32_t i = lo; i < hi; ++i) {
-      const core::TStudRec& s = t_.Stud[i];
-      w.Field(i).Field(text::ToUtf8(s.Name.view())).Field(s.Score);
-      if (!t_.Categories.empty())
-        w.Field(s.Category > 0 ? std::string_view(t_.Categories[s.Category - 1u]) : "");
-      const int32_t len = ListLength(t_, i);
-      const uint16_t* choice = t_.Choice(i);
-      for (int32_t j = 1; j <= len; ++j) w.Field(choice[j]);
-      for (int32_t j = len; j < m_; ++j) w.Skip();
-      w.EndRow();
-    }
-    blocks_[k] = w.Take();
-  }
-
-  const core::Tables& t_;
+  const std::string header_;
+  const int32_t n_;
   const core::Executor exec_;
   const int32_t threads_;
   std::vector<std::string> blocks_;
+  const Row row_;
   std::size_t given_ = blocks_.size();  // of the current round's blocks
-  std::string header_;
-  int32_t m_ = 0;
-  int32_t next_ = 0;  // the first student of the next round; 0 before the header
+  int32_t next_ = 0;                    // the first row of the next round; 0 before the header
 };
 
+Pieces Rounds(std::string header, int32_t n, const core::Executor& exec, RowRounds::Row row) {
+  return [rounds = std::make_shared<RowRounds>(std::move(header), n, exec, std::move(row))](
+             std::string_view& piece) { return rounds->Next(piece); };
+}
+
+// students.csv, with as many choice columns as the longest list.
 Pieces Rows(const core::Tables& t, const core::Executor& exec) {
-  return [rows = std::make_shared<StudentRows>(t, exec)](std::string_view& piece) {
-    return rows->Next(piece);
-  };
+  const int32_t threads = exec.Workers(t.TotStud, 4096);
+  std::vector<int32_t> longest(static_cast<std::size_t>(threads));
+  exec.RunEach(threads, [&](int32_t k) {
+    const auto at = static_cast<std::size_t>(k);
+    for (int32_t i = 1 + static_cast<int32_t>(int64_t{t.TotStud} * k / threads);
+         i <= static_cast<int32_t>(int64_t{t.TotStud} * (k + 1) / threads); ++i)
+      longest[at] = std::max(longest[at], ListLength(t, i));
+  });
+  const int32_t m = *std::max_element(longest.begin(), longest.end());
+  CsvWriter w;
+  w.Field("student").Field("name").Field("score");
+  if (!t.Categories.empty()) w.Field("category");
+  for (int32_t j = 1; j <= m; ++j) w.Field("choice" + std::to_string(j));
+  w.EndRow();
+  return Rounds(w.Take(), t.TotStud, exec, [&t, m](CsvWriter& out, int32_t i) {
+    const core::TStudRec& s = t.Stud[i];
+    out.Field(i).Field(text::ToUtf8(s.Name.view())).Field(s.Score);
+    if (!t.Categories.empty())
+      out.Field(s.Category > 0 ? std::string_view(t.Categories[s.Category - 1u]) : "");
+    const int32_t len = ListLength(t, i);
+    out.Fields(t.Choice(i) + 1, len).Skip(m - len).EndRow();
+  });
 }
 
 std::string SchoolResultsCsv(const core::Engine& e) {
@@ -150,28 +156,27 @@ std::string SchoolResultsCsv(const core::Engine& e) {
   return w.Take();
 }
 
-std::string StudentResultsCsv(const core::Tables& t) {
+Pieces StudentResultsCsv(const core::Tables& t, const core::Executor& exec) {
   CsvWriter w;
   for (const char* h : {"student", "name", "score", "school", "choice_no", "place"}) w.Field(h);
   w.EndRow();
-  for (int32_t i = 1; i <= t.TotStud; ++i) {
+  return Rounds(w.Take(), t.TotStud, exec, [&t](CsvWriter& out, int32_t i) {
     const core::TStudRec& s = t.Stud[i];
-    w.Field(i).Field(text::ToUtf8(s.Name.view())).Field(s.Score);
+    out.Field(i).Field(text::ToUtf8(s.Name.view())).Field(s.Score);
     if (s.School > 0)
-      w.Field(s.School).Field(s.ChoiceNo).Field(s.Place);
+      out.Field(s.School).Field(s.ChoiceNo).Field(s.Place);
     else
-      w.Skip().Skip().Skip();
-    w.EndRow();
-  }
-  return w.Take();
+      out.Skip().Skip().Skip();
+    out.EndRow();
+  });
 }
 
 }  // namespace
 
 std::string StudentsCsv(const core::Tables& t) {
-  StudentRows rows(t, {});
+  const Pieces rows = Rows(t, {});
   std::string out;
-  for (std::string_view piece; rows.Next(piece);) out += piece;
+  for (std::string_view piece; rows(piece);) out += piece;
   return out;
 }
 
@@ -183,8 +188,8 @@ core::Status SavePopulation(const std::string& dir, const core::Tables& t,
 
 core::Status ExportResults(const std::string& dir, const core::Engine& e) {
   const std::string schools = SchoolResultsCsv(e);
-  const std::string students = StudentResultsCsv(e.Tables());
-  return WriteAll(dir, kSchoolResultsFile, Once(schools), kStudentResultsFile, Once(students));
+  return WriteAll(dir, kSchoolResultsFile, Once(schools), kStudentResultsFile,
+                  StudentResultsCsv(e.Tables(), e.Exec()));
 }
 
 }  // namespace io
