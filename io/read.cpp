@@ -407,16 +407,11 @@ class Slots {
     used_ = at;
   }
   const std::vector<uint16_t>& Own() const { return own_; }
-  // Another sheet's own slots after these.
-  void Append(const std::vector<uint16_t>& more) {
-    if (!into_) {
-      own_.insert(own_.end(), more.begin(), more.end());
-    } else {
-      if (used_ + more.size() > into_->size())
-        into_->Resize(std::max(2 * used_, used_ + more.size()) + 4096);
-      std::copy(more.begin(), more.end(), into_->begin() + used_);
-    }
-    used_ += more.size();
+  // Room for more slots after these, which the caller fills; only for the tables' Choices.
+  uint16_t* Extend(std::size_t more) {
+    if (used_ + more > into_->size()) into_->Resize(std::max(2 * used_, used_ + more) + 4096);
+    used_ += more;
+    return into_->data();
   }
 
  private:
@@ -447,15 +442,29 @@ class StudentSheet final : public Sheet {
   }
   // Read alone, the piece ended where the whole file read in order would have.
   bool Whole() const { return !Failed() && AtRowStart() && line_ == end_; }
-  // Takes on a sound piece that follows: its lists after the ones read so far, its students'
-  // First moved to match.
-  void Absorb(const StudentSheet& piece) {
-    const std::size_t base = slots_.Used();
-    slots_.Append(piece.slots_.Own());
-    for (int32_t i = n_ + 1; i <= piece.n_; ++i) t_.Stud[i].First += static_cast<uint32_t>(base);
-    line_ = piece.line_;
-    n_ = piece.n_;
-    longest_ = std::max(longest_, piece.longest_);
+  // Takes on the sound pieces that follow, in order: their lists after the ones read so far and
+  // their students' First moved to match, each piece by each(count, body) on several threads.
+  template <typename Each>
+  void Absorb(const std::vector<std::unique_ptr<StudentSheet>>& pieces, std::size_t count,
+              Each each) {
+    if (count == 0) return;
+    std::vector<std::size_t> base(count);
+    std::size_t end = slots_.Used();
+    for (std::size_t k = 0; k < count; ++k) {
+      base[k] = end;
+      end += pieces[k]->slots_.Own().size();
+    }
+    uint16_t* into = slots_.Extend(end - slots_.Used());
+    each(count, [&](std::size_t k) {
+      const StudentSheet& piece = *pieces[k];
+      std::copy(piece.slots_.Own().begin(), piece.slots_.Own().end(), into + base[k]);
+      for (int32_t i = k == 0 ? n_ + 1 : pieces[k - 1]->n_ + 1; i <= piece.n_; ++i)
+        t_.Stud[i].First += static_cast<uint32_t>(base[k]);
+    });
+    const StudentSheet& last = *pieces[count - 1];
+    line_ = last.line_;
+    n_ = last.n_;
+    for (std::size_t k = 0; k < count; ++k) longest_ = std::max(longest_, pieces[k]->longest_);
   }
 
  private:
@@ -593,12 +602,13 @@ void ReadBody(StudentSheet& whole, std::string_view body, const std::string& nam
     pieces.push_back(body.substr(0, cut));
     body.remove_prefix(cut);
   }
-  const auto each = [&](auto&& piece) {
+  const auto some = [&](std::size_t n, auto&& piece) {
     std::atomic<std::size_t> next{0};
     exec.RunEach(threads, [&](int32_t) {
-      for (std::size_t k; (k = next.fetch_add(1)) < pieces.size();) piece(k);
+      for (std::size_t k; (k = next.fetch_add(1)) < n;) piece(k);
     });
   };
+  const auto each = [&](auto&& piece) { some(pieces.size(), piece); };
   std::vector<int32_t> lines(pieces.size());
   each([&](std::size_t k) {
     lines[k] = static_cast<int32_t>(std::count(pieces[k].begin(), pieces[k].end(), '\n'));
@@ -615,15 +625,10 @@ void ReadBody(StudentSheet& whole, std::string_view body, const std::string& nam
     sheets[k]->StartAfter(whole, before[k], lines[k]);
     sheets[k]->Feed(pieces[k]);
   });
-  for (std::size_t k = 0; k < pieces.size(); ++k) {
-    if (sheets[k]->Whole()) {
-      whole.Absorb(*sheets[k]);
-      sheets[k].reset();
-      continue;
-    }
-    for (std::size_t i = k; i < pieces.size(); ++i) whole.Feed(pieces[i]);
-    return;
-  }
+  std::size_t sound = 0;
+  while (sound < pieces.size() && sheets[sound]->Whole()) ++sound;
+  whole.Absorb(sheets, sound, some);
+  for (std::size_t k = sound; k < pieces.size(); ++k) whole.Feed(pieces[k]);
 }
 
 // students.csv in blocks of bounded size, each one's body on several threads.
