@@ -583,12 +583,17 @@ std::string Refusal(const std::vector<std::string>& args) {
 int Main(const std::vector<std::string>& args, int out, int err) {
   std::ostringstream text, messages;
   int status = Run(args, text, messages);
-  if (const std::error_code ec = WriteAll(out, text.str())) {
-    messages << "placesim-cli: write error: " << ec.message() << '\n';
+  try {
+    if (const std::error_code ec = WriteAll(out, text.view())) {
+      messages << "placesim-cli: write error: " << ec.message() << '\n';
+      status = 1;
+    }
+  } catch (const std::bad_alloc&) {
+    messages.str("placesim-cli: memory exhausted\n");
     status = 1;
   }
   // Standard error is where a failure would be told; if it fails too, the status still tells.
-  if (WriteAll(err, messages.str()) && status == 0) status = 1;
+  if (WriteAll(err, messages.view()) && status == 0) status = 1;
   return status;
 }
 

@@ -55,7 +55,7 @@ core::Status Session::Export(const std::string& dir) {
   if (Placed())
     if (core::Status s = control_.ExportResults(dir); !s.ok()) return s;
   if (years_)
-    if (std::string err = years::Export(*years_, dir); !err.empty()) return core::Status::Fail(err);
+    if (core::Status s = years::Export(*years_, dir); !s.ok()) return s;
   return {};
 }
 

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <vector>
 
+#include "folder.h"
 #include "io/atomic.h"
 
 namespace {
@@ -54,20 +55,7 @@ TEST(CsvWriter, FixedDecimals) {
   EXPECT_EQ(w.Text(), "0.970000,0.67,-1234.5,1\n");
 }
 
-struct Folder {
-  fs::path dir =
-      fs::temp_directory_path() / ("placesim-csv-" + std::to_string(getpid()) + "-" +
-                                   testing::UnitTest::GetInstance()->current_test_info()->name());
-  Folder() { fs::remove_all(dir); }
-  ~Folder() { fs::remove_all(dir); }
-
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-};
+using testing_fixture::Folder;
 
 std::string Contents(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -77,7 +65,7 @@ std::string Contents(const fs::path& p) {
 }
 
 TEST(WriteAtomic, CreatesThenReplacesLeavingNothingElse) {
-  Folder f;
+  Folder f(false);
   const std::string nested = (f.dir / "a" / "b").string();
   ASSERT_TRUE(io::MakeFolder(nested).ok());
   ASSERT_TRUE(io::MakeFolder(nested).ok());
@@ -95,7 +83,7 @@ TEST(WriteAtomic, CreatesThenReplacesLeavingNothingElse) {
 }
 
 TEST(WriteAtomic, FailuresAreReportedAndChangeNothing) {
-  Folder f;
+  Folder f(false);
   ASSERT_TRUE(io::MakeFolder(f.dir.string()).ok());
   const std::string file = (f.dir / "file").string();
   ASSERT_TRUE(io::WriteAtomic(file, "kept").ok());

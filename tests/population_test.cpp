@@ -10,6 +10,7 @@
 #include "audit/audit.h"
 #include "cli_run.h"
 #include "fixture.h"
+#include "folder.h"
 #include "report/views.h"
 #include "text/cp1253.h"
 #include "ui/headless.h"
@@ -22,27 +23,7 @@ using ui::Ctl;
 using ui::Pane;
 using ui::Spin;
 
-struct Folder {
-  fs::path dir =
-      fs::temp_directory_path() / ("placesim-pop-" + std::to_string(getpid()) + "-" +
-                                   testing::UnitTest::GetInstance()->current_test_info()->name());
-  Folder() {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  ~Folder() { fs::remove_all(dir); }
-
-  std::string Path(std::string_view name = {}) const { return (dir / name).string(); }
-  std::string Read(std::string_view name) const {
-    std::ifstream in(dir / name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  void Write(std::string_view name, std::string_view bytes) const {
-    std::ofstream(dir / name, std::ios::binary) << bytes;
-  }
-};
+using testing_fixture::Folder;
 
 // Everything a user sees after a run, but the log lines of the initialisation or the load.
 struct Seen {
@@ -137,8 +118,9 @@ TEST(Population, ReadingAcceptsCrlfAndAByteOrderMark) {
   // A lone CR ends a row too; in a file read on several threads it is read as in order.
   const std::string lone = "student,name,score,choice1,choice2\n" + Rows(1, 30000, ",Α,7,1,\n") +
                            "30001,Β,7,1,\r" + Rows(30002, 60000, ",Γ,9,2,1\n");
+  core::Crew crew(3);
   EXPECT_EQ(Msg(io::ReadPopulation(io::FromBytes("school,name,seats\n1,Α,1\n2,Β,2\n"), "s",
-                                   io::FromBytes(lone), "p", *t)),
+                                   io::FromBytes(lone), "p", *t, core::Executor(4, &crew))),
             "");
   EXPECT_EQ(t->TotStud, 60000);
   EXPECT_EQ(t->TotCh, 3);
@@ -226,7 +208,7 @@ TEST(Population, BrokenFilesNameTheirFaultAndChangeNothing) {
   };
 
   Folder f;
-  ui::Headless h;
+  ui::Headless h(ui::SteadyDays, 4);
   h.SetValue(Spin::TotStud, 5000);
   h.SetValue(Spin::TotCh, 10);
   h.Control().InitBtnClick();

@@ -45,11 +45,9 @@ std::string SummaryCsv(const Results& r) {
 
 }  // namespace
 
-std::string Export(const Results& r, const std::string& dir) {
+core::Status Export(const Results& r, const std::string& dir) {
   const std::string summary = SummaryCsv(r);
-  const core::Status s =
-      io::WriteSet(dir, {{"years.csv", YearsCsv(r)}, {"years-summary.csv", io::Once(summary)}});
-  return s.ok() ? std::string() : s.English();
+  return io::WriteSet(dir, {{"years.csv", YearsCsv(r)}, {"years-summary.csv", io::Once(summary)}});
 }
 
 }  // namespace years

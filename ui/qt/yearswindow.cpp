@@ -181,9 +181,9 @@ void YearsWindow::ShowSchool(int k) {
 void YearsWindow::ExportCsv() {
   const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Εξαγωγή CSV"));
   if (dir.isEmpty()) return;
-  const std::string error = years::Export(results_, dir.toStdString());
-  if (!error.empty()) {
-    const QString text = QString::fromStdString(error);
+  const core::Status s = years::Export(results_, dir.toStdString());
+  if (!s.ok()) {
+    const QString text = QString::fromStdString(s.Greek());
     QMessageBox::warning(this, QStringLiteral("Εξαγωγή CSV"), text);
     status_->setText(text);
     return;
