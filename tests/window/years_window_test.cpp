@@ -5,9 +5,11 @@
 #include <QBoxSet>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineSeries>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -54,12 +56,70 @@ void CheckCharts(const YearsWindow& w, const years::Results& expected, uint16_t 
   }
 }
 
+// The room a window has on a laptop's screen of 1366x768: all of it, or 911x512 of the window's
+// pixels at 1.5 times the scale; a larger font (QT_FONT_DPI=144) is tried at the full size.
+QSize Room() {
+  return QGuiApplication::primaryScreen()->logicalDotsPerInchY() > 120 ? QSize(1366, 768)
+                                                                       : QSize(911, 512);
+}
+
+// Empty when the window can be made small enough for the room, frame included, and opened on the
+// screen.
+QString Fits(const QWidget* w) {
+  const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize()) + QSize(8, 32);
+  const QSize room = Room();
+  QString why;
+  if (least.width() > room.width() || least.height() > room.height())
+    why += QString(" %1 needs %2x%3;").arg(w->objectName()).arg(least.width()).arg(least.height());
+  if (!QGuiApplication::primaryScreen()->availableGeometry().contains(w->frameGeometry()))
+    why += QString(" %1 opens at %2,%3 %4x%5, beyond the screen;")
+               .arg(w->objectName())
+               .arg(w->frameGeometry().x())
+               .arg(w->frameGeometry().y())
+               .arg(w->frameGeometry().width())
+               .arg(w->frameGeometry().height());
+  return why;
+}
+
 }  // namespace
 
 class YearsWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // The bases' chart draws the chosen score across the boxes; the hovered school stands out in
+  // both charts, and a click names it.
+  void ScoreLineHoverAndClick() {
+    QWidget parent;
+    const years::Results results = *years::Run(kSmall, 3);
+    YearsWindow w(results, 1500, &parent);
+    QCOMPARE(w.ScoreLine()->count(), 2);
+    QCOMPARE(w.ScoreLine()->at(0).y(), 1500.0);
+    w.ScoreBox()->setValue(1234);
+    QCOMPARE(w.ScoreLine()->at(1).y(), 1234.0);
+    QBoxPlotSeries* boxes = w.Bases();
+    emit boxes->hovered(true, boxes->boxSets()[2]);
+    QCOMPARE(w.Chances()->selectedBars(), QList<int>{2});
+    const QBrush plain = boxes->boxSets()[0]->brush();
+    QVERIFY(boxes->boxSets()[2]->brush() != plain);
+    emit boxes->hovered(true, boxes->boxSets()[0]);
+    QCOMPARE(boxes->boxSets()[2]->brush(), plain);
+    QSignalSpy clicked(&w, &YearsWindow::SchoolClicked);
+    emit boxes->clicked(boxes->boxSets()[1]);
+    QCOMPARE(clicked.value(0).value(0).toInt(),
+             years::ByMedian(years::Summarise(results))[1].school);
+  }
+
+  void WindowsFitTheScreen() {
+    QWidget parent;
+    YearsWindow w(*years::Run(kSmall, 3), 1500, &parent);
+    w.setObjectName("YearsWindow");
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QString why = Fits(&w);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+  }
+
   void RunShowsChartsOfTheSummary() {
     QWidget parent;
     auto* run = new YearsRun(kSmall, 3, 1400, &parent);
@@ -110,15 +170,15 @@ class YearsWindowTest : public QObject {
     QTimer closer;
     connect(&closer, &QTimer::timeout, [&] {
       if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        warned << box->text();
+        warned << box->text() << box->informativeText() << box->detailedText();
         box->close();
       }
     });
     closer.start(10);
     const years::Size none{0, 10};  // refused by the run, on its worker
     QCOMPARE(Await(new YearsRun(none, 3, 1500, &parent)), nullptr);
-    QCOMPARE(warned, QStringList({"Τα έτη δεν υπολογίστηκαν: years::Run: size or number of "
-                                  "years out of range"}));
+    QCOMPARE(warned, QStringList({"Τα έτη δεν υπολογίστηκαν.", "Σφάλμα του προγράμματος.",
+                                  "years::Run: size or number of years out of range"}));
     QVERIFY(parent.findChildren<YearsWindow*>().isEmpty());
 
     auto owner = std::make_unique<QWidget>();
@@ -162,6 +222,21 @@ class YearsWindowTest : public QObject {
     const core::Tables& t = f.Control().Engine().Tables();
     QCOMPARE(w->ScoreBox()->value(), int(t.Stud[f.Value(ui::Spin::SID)].Score));
     CheckCharts(*w, *years::Run(kSmall, 2), t.Stud[f.Value(ui::Spin::SID)].Score);
+
+    // A run cancelled says so in the status bar.
+    QTimer::singleShot(0, [] {
+      auto* d = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+      QVERIFY(d);
+      d->setIntValue(100000);
+      d->accept();
+    });
+    action->trigger();
+    auto* progress = f.findChild<QProgressDialog*>("YearsProgress");
+    QVERIFY(progress);
+    QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(action->isEnabled(), 60000);
+    QCOMPARE(f.findChild<QStatusBar*>("StatusBar")->currentMessage(),
+             "Πολλά έτη: η εκτέλεση ακυρώθηκε.");
   }
 
   // With PLACESIM_SCREENSHOT set: 100 years at the defaults, drawn into that file.
@@ -172,6 +247,7 @@ class YearsWindowTest : public QObject {
     YearsWindow* w = Await(new YearsRun({100000, 30}, 100, 1600, &parent));
     QVERIFY(w);
     QVERIFY(QTest::qWaitForWindowExposed(w));
+    emit w->Bases()->hovered(true, w->Bases()->boxSets()[40]);  // a school pointed at
     QVERIFY2(w->grab().toImage().save(path), qPrintable(path));
   }
 };
