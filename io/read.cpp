@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -133,6 +134,9 @@ class Sheet {
  protected:
   // The cell numbered col_ of the row on line line_.
   virtual void Cell(std::string_view text) = 0;
+  // Takes plain cells from at on, each followed by a comma, as Cell would, where a sheet has a
+  // quicker way; returns the start of the first cell it left.
+  virtual const char* Quick(const char* at, const char*) { return at; }
   // After the last of the col_ cells of a row.
   virtual void EndRow() = 0;
   // After the last row; line_ is the line after it.
@@ -211,13 +215,16 @@ void Sheet::Feed(std::string_view bytes) {
 }
 
 void Sheet::Split(std::string_view row) {
-  for (std::size_t at = 0;;) {
-    const std::size_t comma = row.find(',', at);
+  // Cells are a few bytes: a plain scan beats a call to find each comma.
+  const char* end = row.data() + row.size();
+  for (const char* at = row.data();; ++at) {
+    at = Quick(at, end);
+    const char* cell = at;
+    while (at != end && *at != ',') ++at;
     ++col_;
-    Cell(row.substr(at, comma - at));
+    Cell({cell, static_cast<std::size_t>(at - cell)});
     if (Failed()) return;
-    if (comma == std::string_view::npos) break;
-    at = comma + 1;
+    if (at == end) break;
   }
   afterCr_ = false;
   EndRow();
@@ -324,11 +331,12 @@ class SchoolSheet final : public Sheet {
     if (col_ > 3 + static_cast<int32_t>(kinds_.size()))
       return Fail(col_, Cells("more", "περισσότερα", 3 + static_cast<int32_t>(kinds_.size())));
     const uint8_t kind = kinds_[static_cast<std::size_t>(col_ - 4)];
-    const std::string column =
-        kind == kMinScore ? "min_score" : "seats_" + t_.Categories[kind - 1u];
+    const auto column = [&] {
+      return kind == kMinScore ? std::string("min_score") : "seats_" + t_.Categories[kind - 1u];
+    };
     if (s.empty()) return;
-    if (!Decimal(s, v)) return Fail(col_, NotWhole(column));
-    if (v > UINT16_MAX) return Fail(col_, OutOfRange(column, 0, UINT16_MAX));
+    if (!Decimal(s, v)) return Fail(col_, NotWhole(column()));
+    if (v > UINT16_MAX) return Fail(col_, OutOfRange(column(), 0, UINT16_MAX));
     const auto n = static_cast<uint16_t>(v);
     if (kind == kMinScore)
       t_.Sch[k_].MinScore = n;
@@ -511,6 +519,25 @@ class StudentSheet final : public Sheet {
     }
   }
 
+  // A row's choices are most of a file's cells: those that are plain, in range and in order are
+  // taken here, without a call for each; any other is left to Cell, which words its fault.
+  const char* Quick(const char* at, const char* end) override {
+    if (line_ == 1) return at;
+    for (int32_t j = col_ - 2 - category_; j >= 1 && j <= m_ && length_ == j - 1; ++j) {
+      uint32_t c = 0;
+      const char* p = at;
+      for (; p != end && static_cast<unsigned char>(*p - '0') <= 9 && c <= UINT16_MAX; ++p)
+        c = c * 10 + static_cast<uint32_t>(*p - '0');
+      if (p == at || p == end || *p != ',' || c < 1 || c > static_cast<uint32_t>(k_)) break;
+      ++col_;
+      slots_.Push(static_cast<uint16_t>(c));
+      length_ = j;
+      longest_ = std::max(longest_, j);
+      at = p + 1;
+    }
+    return at;
+  }
+
   // A category of the schools' seats_K columns, or none.
   void Category(std::string_view s) {
     if (s.empty()) return;
@@ -634,7 +661,9 @@ void ReadBody(StudentSheet& whole, std::string_view body, const std::string& nam
 // students.csv in blocks of bounded size, each one's body on several threads.
 core::Status ReadStudents(const Source& in, StudentSheet& whole, const std::string& name,
                           core::Tables& t, int32_t schools, const core::Executor& exec) {
-  std::vector<char> block(kBlock);
+  // Left unset: the reads fill it.
+  const std::unique_ptr<char[]> data(new char[kBlock]);
+  const std::span<char> block(data.get(), kBlock);
   std::size_t size = 0;
   for (bool end = false; !end && !whole.Failed();) {
     while (size < block.size()) {
