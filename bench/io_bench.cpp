@@ -7,6 +7,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -47,9 +49,14 @@ void Save(benchmark::State& state) {
   Counters(state, std::filesystem::file_size(gSetup->Students()));
 }
 
+// The two files a save writes, as a set with the same flushes, from bytes made beforehand.
 void WriteSameBytes(benchmark::State& state) {
+  std::ifstream in(gSetup->dir + "/schools.csv", std::ios::binary);
+  const std::string schools{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   const std::string bytes = io::StudentsCsv(gSetup->engine.Tables());
-  for (auto _ : state) benchmark::DoNotOptimize(io::WriteAtomic(gSetup->Students(), bytes));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(io::WriteSet(
+        gSetup->dir, {{"schools.csv", io::Once(schools)}, {"students.csv", io::Once(bytes)}}));
   Counters(state, bytes.size());
 }
 

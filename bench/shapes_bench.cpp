@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -120,9 +122,14 @@ void Save(benchmark::State& state) {
   Bytes(state, gSetup->Students());
 }
 
+// The two files a save writes, as a set with the same flushes, from bytes made beforehand.
 void WriteSameBytes(benchmark::State& state) {
+  std::ifstream in(gSetup->dir + "/schools.csv", std::ios::binary);
+  const std::string schools{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   const std::string bytes = io::StudentsCsv(gSetup->engine.Tables());
-  for (auto _ : state) benchmark::DoNotOptimize(io::WriteAtomic(gSetup->Students(), bytes));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(io::WriteSet(
+        gSetup->dir, {{"schools.csv", io::Once(schools)}, {"students.csv", io::Once(bytes)}}));
   Bytes(state, gSetup->Students());
 }
 

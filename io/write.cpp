@@ -1,6 +1,9 @@
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -49,7 +52,8 @@ std::string SchoolsCsv(const core::Tables& t) {
 }
 
 // Rows 1..n of a file after its header, in rounds of a few thousand, each round's rows made on
-// several threads, so that the text is never held whole.
+// several threads, so that the text is never held whole. While one round is written, the next is
+// made on a thread of its own, so that making and writing take turns no more than they must.
 class RowRounds {
  public:
   using Row = std::function<void(CsvWriter&, int32_t)>;
@@ -58,31 +62,46 @@ class RowRounds {
         n_(n),
         exec_(exec),
         threads_(exec.Workers(n, kPerThread)),
-        blocks_(static_cast<std::size_t>(threads_)),
+        ready_(static_cast<std::size_t>(threads_)),
+        spare_(static_cast<std::size_t>(threads_)),
         row_(std::move(row)) {}
 
   // The header, then each round's blocks one by one, so that no round is copied whole.
   bool Next(std::string_view& piece) {
-    if (given_ < blocks_.size()) {
-      piece = blocks_[given_++];
+    if (given_ < count_) {
+      piece = ready_[given_++];
       return true;
     }
-    if (next_ > n_) return false;
     if (next_ == 0) {
       next_ = 1;
       piece = header_;
       return true;
     }
-    const int32_t end = std::min(n_ + 1, next_ + threads_ * kPerThread);
-    exec_.RunEach(threads_, [&](int32_t k) {
-      // Each block keeps its room from the round before.
-      CsvWriter w(std::move(blocks_[static_cast<std::size_t>(k)]));
-      for (int32_t i = First(next_, end, k); i < First(next_, end, k + 1); ++i) row_(w, i);
-      blocks_[static_cast<std::size_t>(k)] = w.Take();
-    });
-    next_ = end;
-    given_ = 1;
-    piece = blocks_[0];
+    if (maker_.joinable()) {
+      maker_.join();
+      if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+    } else if (next_ <= n_) {
+      Make();
+    }
+    if (!made_) return false;
+    std::swap(ready_, spare_);
+    made_ = false;
+    given_ = 0;
+    count_ = ready_.size();
+    if (next_ <= n_) {
+      try {
+        maker_ = std::jthread([this] {
+          try {
+            Make();
+          } catch (...) {
+            failure_ = std::current_exception();
+          }
+        });
+      } catch (const std::system_error&) {
+        // Without the thread the next round is made when it is asked for.
+      }
+    }
+    piece = ready_[given_++];
     return true;
   }
 
@@ -93,14 +112,32 @@ class RowRounds {
     return lo + static_cast<int32_t>(int64_t{hi - lo} * k / threads_);
   }
 
+  // The next round into spare_.
+  void Make() {
+    const int32_t end = std::min(n_ + 1, next_ + threads_ * kPerThread);
+    exec_.RunEach(threads_, [&](int32_t k) {
+      // Each block keeps its room from the round before.
+      CsvWriter w(std::move(spare_[static_cast<std::size_t>(k)]));
+      for (int32_t i = First(next_, end, k); i < First(next_, end, k + 1); ++i) row_(w, i);
+      spare_[static_cast<std::size_t>(k)] = w.Take();
+    });
+    next_ = end;
+    made_ = true;
+  }
+
   const std::string header_;
   const int32_t n_;
   const core::Executor exec_;
   const int32_t threads_;
-  std::vector<std::string> blocks_;
+  std::vector<std::string> ready_;  // the round being written
+  std::vector<std::string> spare_;  // the round being made
   const Row row_;
-  std::size_t given_ = blocks_.size();  // of the current round's blocks
-  int32_t next_ = 0;                    // the first row of the next round; 0 before the header
+  std::size_t given_ = 0;  // of ready_'s blocks
+  std::size_t count_ = 0;  // of ready_'s blocks to give
+  int32_t next_ = 0;       // the first row of the next round; 0 before the header
+  bool made_ = false;      // spare_ holds a round not yet given
+  std::exception_ptr failure_;
+  std::jthread maker_;  // last, so that it is joined before the rest goes
 };
 
 Pieces Rounds(std::string header, int32_t n, const core::Executor& exec, RowRounds::Row row) {
