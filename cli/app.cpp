@@ -187,7 +187,7 @@ const ActionKind kActions[] = {
          throw Refuse(a.arg, std::to_string(a.value) + " is out of range " + RangeText({1, most}));
        s.h.Select(Spin::SID, a.value);
      },
-     "select student S and show him, at most the population's students or the box's most"},
+     "select student S and show him, within the selector's range"},
     {"school", "school=C", Value::Whole, kSchool, Ctl::SchSpin, "the school selector",
      [](Session& s, const Action& a) {
        if (a.value > s.Tables().TotSch)

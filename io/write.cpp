@@ -72,8 +72,8 @@ class RowRounds {
       piece = ready_[given_++];
       return true;
     }
-    if (next_ == 0) {
-      next_ = 1;
+    if (!headed_) {
+      headed_ = true;
       piece = header_;
       return true;
     }
@@ -134,7 +134,8 @@ class RowRounds {
   const Row row_;
   std::size_t given_ = 0;  // of ready_'s blocks
   std::size_t count_ = 0;  // of ready_'s blocks to give
-  int32_t next_ = 0;       // the first row of the next round; 0 before the header
+  int32_t next_ = 1;       // the first row of the next round, the maker's while it runs
+  bool headed_ = false;    // the header was given
   bool made_ = false;      // spare_ holds a round not yet given
   std::exception_ptr failure_;
   std::jthread maker_;  // last, so that it is joined before the rest goes
