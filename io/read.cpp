@@ -606,7 +606,9 @@ class StudentSheet final : public Sheet {
   std::string buf_;
 };
 
-constexpr std::size_t kBlock = std::size_t{16} << 20;
+// Enough for every thread to take several pieces; more would add to a load's peak memory what a
+// small population's tables take.
+constexpr std::size_t kBlock = std::size_t{8} << 20;
 constexpr std::size_t kPiece = std::size_t{128} << 10;  // the least a thread takes
 
 // The body of a block in pieces on several threads, each starting at a line; a piece that does
