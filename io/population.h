@@ -4,11 +4,13 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/engine.h"
 #include "core/parallel.h"
 #include "core/status.h"
 #include "core/tables.h"
+#include "io/atomic.h"
 
 namespace io {
 
@@ -44,5 +46,8 @@ std::string StudentsCsv(const core::Tables& t);
 core::Status SavePopulation(const std::string& dir, const core::Tables& t,
                             const core::Executor& exec = {});
 core::Status ExportResults(const std::string& dir, const core::Engine& e);
+// The placement's two files and more, as one set.
+core::Status ExportResults(const std::string& dir, const core::Engine& e,
+                           std::vector<FilePieces> more);
 
 }  // namespace io

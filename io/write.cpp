@@ -225,9 +225,15 @@ core::Status SavePopulation(const std::string& dir, const core::Tables& t,
 }
 
 core::Status ExportResults(const std::string& dir, const core::Engine& e) {
-  const std::string schools = SchoolResultsCsv(e);
-  return WriteAll(dir, kSchoolResultsFile, Once(schools), kStudentResultsFile,
-                  StudentResultsCsv(e.Tables(), e.Exec()));
+  return ExportResults(dir, e, {});
+}
+
+core::Status ExportResults(const std::string& dir, const core::Engine& e,
+                           std::vector<FilePieces> more) {
+  more.insert(more.begin(),
+              {{std::string(kSchoolResultsFile), Owned(SchoolResultsCsv(e))},
+               {std::string(kStudentResultsFile), StudentResultsCsv(e.Tables(), e.Exec())}});
+  return WriteSet(dir, more);
 }
 
 }  // namespace io

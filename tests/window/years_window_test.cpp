@@ -16,10 +16,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include "find.h"
 #include "text/cp1253.h"
 #include "ui/qt/form.h"
 #include "ui/qt/yearswindow.h"
 
+using testing_window::Fits;
 using ui::YearsRun;
 using ui::YearsWindow;
 
@@ -54,31 +56,6 @@ void CheckCharts(const YearsWindow& w, const years::Results& expected, uint16_t 
     QCOMPARE(w.Chances()->at(static_cast<int>(k)),
              100.0 * chance[static_cast<size_t>(s.school)] / expected.Years());
   }
-}
-
-// The room a window has on a laptop's screen of 1366x768: all of it, or 911x512 of the window's
-// pixels at 1.5 times the scale; a larger font (QT_FONT_DPI=144) is tried at the full size.
-QSize Room() {
-  return QGuiApplication::primaryScreen()->logicalDotsPerInchY() > 120 ? QSize(1366, 768)
-                                                                       : QSize(911, 512);
-}
-
-// Empty when the window can be made small enough for the room, frame included, and opened on the
-// screen.
-QString Fits(const QWidget* w) {
-  const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize()) + QSize(8, 32);
-  const QSize room = Room();
-  QString why;
-  if (least.width() > room.width() || least.height() > room.height())
-    why += QString(" %1 needs %2x%3;").arg(w->objectName()).arg(least.width()).arg(least.height());
-  if (!QGuiApplication::primaryScreen()->availableGeometry().contains(w->frameGeometry()))
-    why += QString(" %1 opens at %2,%3 %4x%5, beyond the screen;")
-               .arg(w->objectName())
-               .arg(w->frameGeometry().x())
-               .arg(w->frameGeometry().y())
-               .arg(w->frameGeometry().width())
-               .arg(w->frameGeometry().height());
-  return why;
 }
 
 }  // namespace
@@ -122,7 +99,7 @@ class YearsWindowTest : public QObject {
 
   void RunShowsChartsOfTheSummary() {
     QWidget parent;
-    auto* run = new YearsRun(kSmall, 3, 1400, &parent);
+    auto* run = new YearsRun(years::Generated(kSmall), 3, 1400, &parent);
     QVERIFY(run->Dialog());
     QCOMPARE(run->Dialog()->maximum(), 3);
     YearsWindow* w = Await(run);
@@ -155,7 +132,7 @@ class YearsWindowTest : public QObject {
   // Cancelled at once, the run shows nothing, however far the workers got.
   void CancelShowsNothing() {
     QWidget parent;
-    auto* run = new YearsRun(kSmall, 5000, 1500, &parent);
+    auto* run = new YearsRun(years::Generated(kSmall), 5000, 1500, &parent);
     QVERIFY(run->Dialog()->isVisible());
     QTest::mouseClick(run->Dialog()->findChild<QPushButton*>(), Qt::LeftButton);
     QCOMPARE(Await(run), nullptr);
@@ -176,20 +153,20 @@ class YearsWindowTest : public QObject {
     });
     closer.start(10);
     const years::Size none{0, 10};  // refused by the run, on its worker
-    QCOMPARE(Await(new YearsRun(none, 3, 1500, &parent)), nullptr);
+    QCOMPARE(Await(new YearsRun(years::Generated(none), 3, 1500, &parent)), nullptr);
     QCOMPARE(warned, QStringList({"Τα έτη δεν υπολογίστηκαν.", "Σφάλμα του προγράμματος.",
                                   "years::Run: size or number of years out of range"}));
     QVERIFY(parent.findChildren<YearsWindow*>().isEmpty());
 
     auto owner = std::make_unique<QWidget>();
-    new YearsRun(none, 3, 1500, owner.get());
+    new YearsRun(years::Generated(none), 3, 1500, owner.get());
     owner.reset();
   }
 
   // The window being closed mid-run stops the run and waits for it.
   void ClosingTheWindowStopsTheRun() {
     auto parent = std::make_unique<QWidget>();
-    new YearsRun(kSmall, 100000, 1500, parent.get());
+    new YearsRun(years::Generated(kSmall), 100000, 1500, parent.get());
     QTest::qWait(20);
     parent.reset();
   }
@@ -244,7 +221,7 @@ class YearsWindowTest : public QObject {
     const QString path = qEnvironmentVariable("PLACESIM_SCREENSHOT");
     if (path.isEmpty()) QSKIP("PLACESIM_SCREENSHOT not set");
     QWidget parent;
-    YearsWindow* w = Await(new YearsRun({100000, 30}, 100, 1600, &parent));
+    YearsWindow* w = Await(new YearsRun(years::Generated({100000, 30}), 100, 1600, &parent));
     QVERIFY(w);
     QVERIFY(QTest::qWaitForWindowExposed(w));
     emit w->Bases()->hovered(true, w->Bases()->boxSets()[40]);  // a school pointed at

@@ -19,9 +19,11 @@
 
 #include "text/cp1253.h"
 #include "ui/qt/analysis.h"
+#include "ui/qt/comparewindow.h"
 #include "ui/qt/filemenu.h"
 #include "ui/qt/qtext.h"
 #include "ui/qt/spinbox.h"
+#include "ui/qt/trywindow.h"
 #include "ui/qt/yearswindow.h"
 
 namespace ui {
@@ -225,6 +227,8 @@ void TForm1::BuildMenus() {
   AddYearsAction(*this, AnalysisMenu, [analysis](const years::Results& results) {
     analysis->YearsRan(years::Summarise(results));
   });
+  AddTryAction(*this, AnalysisMenu);
+  AddCompareAction(*this, AnalysisMenu);
 }
 
 // Run buttons and progress along the top; log and sorted list on the left; parameters and

@@ -97,7 +97,7 @@ YearsWindow::YearsWindow(years::Results results, uint16_t score, QWidget* parent
   AddClose(this);
   setWindowTitle(QStringLiteral("Πολλά έτη: ") + Text(years::PopulationText(results_)));
 
-  uint16_t low = years::MaxScore, high = years::MinScore;
+  uint16_t low = UINT16_MAX, high = 0;
   for (size_t k = 0; k < order_.size(); ++k) {
     const years::Summary& s = order_[k];
     column_[static_cast<size_t>(s.school - 1)] = static_cast<int32_t>(k);
@@ -165,7 +165,8 @@ YearsWindow::YearsWindow(years::Results results, uint16_t score, QWidget* parent
   chances_->setSelectedColor(QColor(0xd0, 0x20, 0x20));
 
   score_->setObjectName("ScoreBox");
-  score_->setRange(years::MinScore, years::MaxScore);
+  const years::ScoreRange scores = years::ScoresOf(results_.From());
+  score_->setRange(scores.lo, scores.hi);
   score_->setValue(score);
   auto* exportCsv = new QPushButton(QStringLiteral("Εξαγωγή CSV…"));
   exportCsv->setObjectName("ExportCsvButton");
@@ -247,7 +248,7 @@ void YearsWindow::ExportCsv() {
   status_->setText(QStringLiteral("Γράφτηκαν: years.csv, years-summary.csv"));
 }
 
-YearsRun::YearsRun(years::Size size, int32_t n, uint16_t score, QWidget* parent)
+YearsRun::YearsRun(years::Source source, int32_t n, uint16_t score, QWidget* parent)
     : QObject(parent),
       n_(n),
       score_(score),
@@ -267,9 +268,9 @@ YearsRun::YearsRun(years::Size size, int32_t n, uint16_t score, QWidget* parent)
   timer_->start(50);
   const years::Hooks hooks{[this](int32_t done, int32_t) { done_ = done; }, stop_.get_token()};
   // The failure is kept apart: one thrown through the future would reach the slot wrapped.
-  watcher_.setFuture(QtConcurrent::run([this, size, n, hooks]() -> std::optional<years::Results> {
+  watcher_.setFuture(QtConcurrent::run([this, source, n, hooks]() -> std::optional<years::Results> {
     try {
-      return years::Run(size, n, hooks);
+      return years::Run(source, n, hooks);
     } catch (...) {
       failure_ = std::current_exception();
       return std::nullopt;
@@ -338,11 +339,10 @@ QAction* AddYearsAction(TForm1& form, QMenu* menu,
                              kDefaultYears, 1, years::MaxYears, 1, &ok);
     if (!ok) return;
     form.CommitBoxes();
-    const years::Size size{form.Value(Spin::TotStud), form.Value(Spin::TotCh)};
     action->setEnabled(false);  // one run at a time
     QElapsedTimer clock;
     clock.start();
-    auto* run = new YearsRun(size, n, SelectedScore(form), &form);
+    auto* run = new YearsRun(form.Session().YearsSource(), n, SelectedScore(form), &form);
     QObject::connect(
         run, &YearsRun::Done, action, [&form, action, n, clock, run, done](YearsWindow* shown) {
           action->setEnabled(true);
@@ -350,7 +350,9 @@ QAction* AddYearsAction(TForm1& form, QMenu* menu,
             form.ShowStatus(
                 QStringLiteral("Πολλά έτη: %1 έτη, %2 msec.").arg(n).arg(clock.elapsed()));
             QObject::connect(shown, &YearsWindow::SchoolClicked, &form, &TForm1::SelectSchool);
+            form.Session().KeepYears(shown->Results());  // for the questions asked of them later
             if (done) done(shown->Results());
+            emit form.StateChanged();
           } else if (run->Cancelled()) {
             form.ShowStatus(QStringLiteral("Πολλά έτη: η εκτέλεση ακυρώθηκε."));
           }

@@ -83,7 +83,7 @@ class YearsRun final : public QObject {
 
  public:
   // score: the chance chart's first score. Starts at once.
-  YearsRun(years::Size size, int32_t n, uint16_t score, QWidget* parent);
+  YearsRun(years::Source source, int32_t n, uint16_t score, QWidget* parent);
   ~YearsRun() override;  // stops the run and waits for it
 
   QProgressDialog* Dialog() const;
