@@ -222,8 +222,14 @@ const ActionKind kActions[] = {
      [](Session& s, const Action&) { s.h.Control().AutoRunBtnClick(); },
      "the automatic-run button: all three steps, timed"},
     {"student", "student=S", Value::Whole, kStudent, Ctl::SIDspin, "the student selector",
-     [](Session& s, const Action& a) { s.h.Select(Spin::SID, a.value); },
-     "select student S and show him"},
+     [](Session& s, const Action& a) {
+       // As far as the selector goes: the boxes' students, or the population's when more.
+       const int32_t most = s.h.Spinbox(Spin::SID).Max();
+       if (a.value > most)
+         throw Refuse(a.arg, std::to_string(a.value) + " is out of range " + RangeText({1, most}));
+       s.h.Select(Spin::SID, a.value);
+     },
+     "select student S and show him, within the selector's range"},
     {"school", "school=C", Value::Whole, kSchool, Ctl::SchSpin, "the school selector",
      [](Session& s, const Action& a) {
        if (a.value > s.Tables().TotSch)

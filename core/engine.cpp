@@ -159,13 +159,19 @@ core::Tables Engine::Release() {
 void Engine::Reset() {
   ++version_;
   placed_ = false;
-  for (int32_t i = 1; i <= t_.TotStud; ++i) {
-    TStudRec& s = t_.Stud[i];
-    s.School = s.ChoiceNo = 0;
-    s.Pool = 0;
-    s.Place = 0;
-    t_.Rank[i] = {s.Score, i, 0};
-  }
+  // A million students' records and their ranking's fresh pages: on several threads.
+  const int32_t threads = run_.Exec.Workers(t_.TotStud, 65536);
+  run_.Exec.RunEach(threads, [&](int32_t k) {
+    const int32_t lo = 1 + static_cast<int32_t>(int64_t{t_.TotStud} * k / threads);
+    const int32_t hi = static_cast<int32_t>(int64_t{t_.TotStud} * (k + 1) / threads);
+    for (int32_t i = lo; i <= hi; ++i) {
+      TStudRec& s = t_.Stud[i];
+      s.School = s.ChoiceNo = 0;
+      s.Pool = 0;
+      s.Place = 0;
+      t_.Rank[i] = {s.Score, i, 0};
+    }
+  });
   for (uint16_t c = 1; c <= t_.TotSch; ++c) {
     TSchRec& s = t_.Sch[c];
     s.Count = s.Last = 0;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <new>
 #include <sstream>
+#include <vector>
 
 #include "folder.h"
 #include "io/atomic.h"
@@ -28,6 +29,23 @@ TEST(CsvWriter, QuotesOnlyWhatNeedsIt) {
             "\" lead\",\"trail\t\",\"two\nlines\",\"cr\r\",Σχολή\n"
             "\"\"\n"
             ",\n");
+}
+
+// A list's numbers and a run of empty fields at once read as the same fields one by one.
+TEST(CsvWriter, RunsOfFieldsAsOneByOne) {
+  std::vector<uint16_t> list(150);
+  for (std::size_t j = 0; j < list.size(); ++j) list[j] = static_cast<uint16_t>(j * 437);
+  io::CsvWriter runs, one;
+  runs.Fields(list.data(), 150).Skip(3).EndRow();
+  runs.Field("a").Fields(list.data(), 0).Skip(0).Fields(list.data() + 1, 2).EndRow();
+  runs.Skip(1).EndRow();
+  runs.Skip(2).Fields(list.data(), 1).EndRow();
+  for (const uint16_t c : list) one.Field(c);
+  one.Skip().Skip().Skip().EndRow();
+  one.Field("a").Field(list[1]).Field(list[2]).EndRow();
+  one.Skip().EndRow();
+  one.Skip().Skip().Field(list[0]).EndRow();
+  EXPECT_EQ(runs.Text(), one.Text());
 }
 
 // Fixed decimals with a point, never the locale's separator, which could be a comma.
