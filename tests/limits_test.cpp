@@ -8,6 +8,7 @@
 #include <optional>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -340,6 +341,144 @@ TEST(Limits, MatchesTheModelOnSmallRandomPopulations) {
           ASSERT_NO_FATAL_FAILURE(ExpectSame(Model(p), r));
           if (HasFailure()) return;
         }
+}
+
+// Bounds the work by what the lists hold, and reads no list once nothing is left for a score.
+TEST(Limits, WorkStaysWithinTheEntries) {
+  auto t = core::Tables::Create();
+  for (crowd::Lists kind : {crowd::Lists::Distinct, crowd::Lists::Repeated}) {
+    crowd::Fill(*t, kind, kSanitized ? 2000 : 20000, 5);
+    crowd::Problem problem(*t);
+    for (TieRule ties : {TieRule::All, TieRule::None, TieRule::Lottery}) {
+      core::LimitProblem p = problem.Get();
+      p.ties = ties;
+      for (size_t k = 0; k < p.students.size(); ++k) problem.Students()[k].lottery = uint32_t(k);
+      EXPECT_LE(core::PlaceByLimits(p).work, crowd::Entries(*t));
+    }
+  }
+
+  Case k({1, 1}, 1);
+  k.Pool(2, 1, 1);
+  k.Min(1, 300);
+  k.Add(300, {1, 2});     // reads 1
+  k.Add(200, {1, 2});     // reads 1, shut below 300, and 2
+  k.Add(100, {2, 2}, 1);  // reads 2, full, and tries its pool
+  for (int32_t i = 0; i < 50; ++i)
+    k.Add(50, {1, 2, 1, 2, 1, 2}, static_cast<uint8_t>(i % 2));  // nothing left
+  EXPECT_EQ(core::PlaceByLimits(k.Problem()).work, 1 + 2 + 2);
+}
+
+TEST(Limits, RefusesProblemsOutOfRange) {
+  Case k({1, 1}, 1);
+  k.Add(100, {1}, 1);
+  const LimitProblem good = k.Problem();
+  EXPECT_NO_THROW(core::PlaceByLimits(good));
+  const std::vector<uint16_t> shortList{0};
+  std::vector<core::LimitStudent> badCategory{{100, 2, 0, k.view[0].choice}};
+  const LimitProblem bad[] = {
+      {good.students, 0, good.seats, {}, 1, good.poolSeats},
+      {good.students, 2, shortList, {}, 1, good.poolSeats},
+      {good.students, 2, good.seats, shortList, 1, good.poolSeats},
+      {good.students, 2, good.seats, {}, 9, good.poolSeats},
+      {good.students, 2, good.seats, {}, 2, good.poolSeats},
+      {badCategory, 2, good.seats, {}, 1, good.poolSeats},
+  };
+  for (const LimitProblem& p : bad) EXPECT_THROW(core::PlaceByLimits(p), std::invalid_argument);
+}
+
+// Of the lists that hold a tie (two or more equal in score and choice number), how many order
+// it otherwise than the process's admissions do.
+struct Orders {
+  int64_t ties = 0, differ = 0;
+
+  void Record(const char* name) {
+    testing::Test::RecordProperty(std::string(name) + "_lists_with_ties", std::to_string(ties));
+    testing::Test::RecordProperty(std::string(name) + "_tie_order_differs", std::to_string(differ));
+  }
+};
+
+// The process, within a budget, against the solver with no rules on the same ranked tables:
+// wherever it finishes, every student has the same school and choice number, and every school
+// the same count, base and top. False when the process did not finish.
+bool SameAsProcess(core::Tables& t, int64_t budget, Orders& orders) {
+  crowd::Problem problem(t);
+  const LimitResult r = core::PlaceByLimits(problem.Get());
+  if (!budgeted::Place(t, budget).finished) return false;
+  for (int32_t k = 0; k < t.TotStud; ++k) {
+    const core::TStudRec& s = t.Stud[t.Rank[k + 1].StudNo];
+    EXPECT_EQ(s.School, r.bucket[static_cast<size_t>(k)]) << "position " << k + 1;
+    EXPECT_EQ(s.ChoiceNo, r.choiceNo[static_cast<size_t>(k)]) << "position " << k + 1;
+  }
+  for (uint16_t c = 1; c <= t.TotSch; ++c) {
+    const core::TSchRec& s = t.Sch[c];
+    const Ids list = List(r, c);
+    auto score = [&](int32_t k) { return t.Rank[k + 1].Score; };
+    EXPECT_EQ(s.Count, list.size()) << "school " << c;
+    EXPECT_EQ(s.Base, list.empty() ? 0 : score(list.back())) << "school " << c;
+    EXPECT_EQ(s.Top, list.empty() ? 0 : score(list.front())) << "school " << c;
+    Ids admitted;  // by the process, first admitted first
+    for (int32_t e = s.Last; e != 0; e = t.Rank[e].Next) admitted.insert(admitted.begin(), e - 1);
+    for (size_t q = 1; q < list.size(); ++q)
+      if (score(list[q - 1]) == score(list[q]) && r.choiceNo[static_cast<size_t>(list[q - 1])] ==
+                                                      r.choiceNo[static_cast<size_t>(list[q])]) {
+        ++orders.ties;
+        orders.differ += admitted != list;
+        break;
+      }
+  }
+  return true;
+}
+
+TEST(Limits, MatchesTheProcessWhereItFinishes) {
+  auto t = core::Tables::Create();
+  core::Silent quiet;
+  Orders crowds, orders;
+  std::mt19937 rng(23);
+  int finished = 0;
+  const int runs = kSanitized ? 300 : 3000;
+  for (int run = 0; run < runs; ++run) {
+    testing_fixture::Crowd(*t, rng, 40, 6);
+    reference::QSortStud(*t, quiet, 1, t->TotStud);
+    finished += SameAsProcess(*t, 1000000, crowds);
+    ASSERT_FALSE(HasFailure()) << "run " << run;
+  }
+  EXPECT_EQ(finished, runs);
+  // The recipes at sizes where the process mostly finishes, after 20 to 3500 times the
+  // students and entries.
+  int recipes = 0;
+  for (crowd::Lists kind : {crowd::Lists::Distinct, crowd::Lists::Repeated})
+    for (int32_t n : {100, 300, 1000}) {
+      if (kSanitized && n > 300) continue;
+      for (uint32_t seed = 1; seed <= 6; ++seed) {
+        crowd::Fill(*t, kind, n, seed);
+        recipes += SameAsProcess(*t, 10000 * (n + crowd::Entries(*t)), orders);
+        ASSERT_FALSE(HasFailure()) << n << " students, seed " << seed;
+      }
+    }
+  EXPECT_GE(recipes, kSanitized ? 12 : 18);
+  RecordProperty("recipes_finished", recipes);
+  crowds.Record("crowds");
+  orders.Record("recipes");
+}
+
+// Generated populations, placed by the engine. Its order within a tie is that of admission,
+// which now and then puts a student evicted and admitted again after a later one.
+TEST(Limits, MatchesTheEngineOnGeneratedPopulations) {
+  core::Engine engine(1, false);
+  core::Silent quiet;
+  Orders orders;
+  const std::pair<int32_t, int32_t> sizes[] = {
+      {5000, 10}, {50000, 30}, {100000, 30}, {200000, 100}};
+  for (auto [n, m] : sizes) {
+    if (kSanitized && n > 50000) continue;
+    for (int init = 0; init < 3; ++init) {
+      engine.Init(n, m, quiet);
+      engine.Sort(quiet);
+      core::Tables& t = engine.Tables();
+      ASSERT_TRUE(SameAsProcess(t, int64_t{1} << 40, orders));
+    }
+  }
+  orders.Record("generated");
 }
 
 }  // namespace
