@@ -384,6 +384,15 @@ TEST(Limits, RefusesProblemsOutOfRange) {
       {badCategory, 2, good.seats, {}, 1, good.poolSeats},
   };
   for (const LimitProblem& p : bad) EXPECT_THROW(core::PlaceByLimits(p), std::invalid_argument);
+
+  // A list without its end is read up to its last entry and no further.
+  std::vector<uint16_t> endless(core::MaxLimitEntries + 9, 2);
+  endless[core::MaxLimitEntries + 1] = 1;
+  const std::vector<uint16_t> seats{0, 1, 0};
+  const core::LimitStudent alone{100, 0, 0, endless.data()};
+  const LimitResult r = core::PlaceByLimits({{&alone, 1}, 2, seats, {}, 0, {}});
+  EXPECT_EQ(r.bucket[0], 0);
+  EXPECT_EQ(r.work, core::MaxLimitEntries);
 }
 
 // Of the lists that hold a tie (two or more equal in score and choice number), how many order
