@@ -65,6 +65,8 @@ BENCHMARK(Crowd)
     ->ArgsProduct({{0, 1}, {6000, 200000}, {0, 1, 2}})
     ->ArgNames({"repeated", "students", "rule"})
     ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
     ->UseRealTime();
 
 // One score, 20000 schools of one seat and 8 categories with a pool of one seat at every
@@ -93,6 +95,8 @@ BENCHMARK(Extreme)
     ->ArgsProduct({{6000, 200000}, {0, 1, 2}})
     ->ArgNames({"students", "rule"})
     ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
     ->UseRealTime();
 
 // A generated population, the same every time, with rules laid over it: a minimum of

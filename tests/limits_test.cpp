@@ -339,6 +339,9 @@ TEST(Limits, MatchesTheModelOnSmallRandomPopulations) {
           SCOPED_TRACE(testing::Message() << "rule " << static_cast<int>(ties) << ", minima "
                                           << minima << ", pools " << pools << ", run " << run);
           ASSERT_NO_FATAL_FAILURE(ExpectSame(Model(p), r));
+          size_t entries = 0;
+          for (const Case::Student& s : k.students) entries += s.list.size() - 2;
+          EXPECT_LE(r.work, 2 * static_cast<int64_t>(entries));
           if (HasFailure()) return;
         }
 }
@@ -349,11 +352,12 @@ TEST(Limits, WorkStaysWithinTheEntries) {
   for (crowd::Lists kind : {crowd::Lists::Distinct, crowd::Lists::Repeated}) {
     crowd::Fill(*t, kind, kSanitized ? 2000 : 20000, 5);
     crowd::Problem problem(*t);
+    for (size_t k = 0; k < problem.Students().size(); ++k)
+      problem.Students()[k].lottery = static_cast<uint32_t>(k);
     for (TieRule ties : {TieRule::All, TieRule::None, TieRule::Lottery}) {
       core::LimitProblem p = problem.Get();
       p.ties = ties;
-      for (size_t k = 0; k < p.students.size(); ++k) problem.Students()[k].lottery = uint32_t(k);
-      EXPECT_LE(core::PlaceByLimits(p).work, crowd::Entries(*t));
+      EXPECT_LE(core::PlaceByLimits(p).work, crowd::Entries(*t));  // no pools: each entry once
     }
   }
 
