@@ -1,0 +1,497 @@
+#include "core/limits.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <numeric>
+#include <optional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "budgeted.h"
+#include "core/engine.h"
+#include "crowd.h"
+#include "fixture.h"
+
+namespace {
+
+using core::LimitProblem;
+using core::LimitResult;
+using core::TieRule;
+using testing_fixture::kSanitized;
+
+// A problem built by hand: schools with seats, optional minima and pools, students in order.
+struct Case {
+  int32_t schools;
+  int32_t categories = 0;
+  TieRule ties = TieRule::All;
+  std::vector<uint16_t> seats, minScore, poolSeats;
+  struct Student {
+    uint16_t score;
+    uint8_t category;
+    uint32_t lottery;
+    std::vector<uint16_t> list;  // slot 0 unused, ends at a 0
+  };
+  std::vector<Student> students;
+  std::vector<core::LimitStudent> view;
+
+  Case(std::initializer_list<uint16_t> schoolSeats, int32_t cats = 0)
+      : schools(static_cast<int32_t>(schoolSeats.size())), categories(cats), seats{0} {
+    seats.insert(seats.end(), schoolSeats);
+    if (cats > 0) poolSeats.assign(static_cast<size_t>(schools * cats), 0);
+  }
+  void Min(uint16_t c, uint16_t score) {
+    if (minScore.empty()) minScore.assign(static_cast<size_t>(schools) + 1, 0);
+    minScore[c] = score;
+  }
+  void Pool(uint16_t c, int32_t k, uint16_t n) {
+    poolSeats[static_cast<size_t>((c - 1) * categories + k - 1)] = n;
+  }
+  int32_t Bucket(uint16_t c, int32_t k = 0) const {
+    return k == 0 ? c : schools + (c - 1) * categories + k;
+  }
+  int32_t Add(uint16_t score, std::vector<uint16_t> list, uint8_t category = 0,
+              uint32_t lottery = 0) {
+    list.insert(list.begin(), 0);
+    list.push_back(0);
+    students.push_back({score, category, lottery, std::move(list)});
+    return static_cast<int32_t>(students.size()) - 1;
+  }
+  LimitProblem Problem() {
+    view.clear();
+    for (const Student& s : students)
+      view.push_back({s.score, s.category, s.lottery, s.list.data()});
+    return {view, schools, seats, minScore, categories, poolSeats, ties};
+  }
+};
+
+// The limit description taken literally: every student at the first choice whose limit he
+// reaches, then every bucket that holds more than its seats raises its limit by the tie rule;
+// again until none does.
+LimitResult Model(const LimitProblem& p) {
+  const int32_t schools = p.schools, cats = p.categories;
+  const int32_t buckets = schools * (1 + cats);
+  auto seats = [&](int32_t b) -> int32_t {
+    if (b <= schools) return p.seats[static_cast<size_t>(b)];
+    return p.poolSeats.empty() ? 0 : p.poolSeats[static_cast<size_t>(b - schools - 1)];
+  };
+  using Rank = std::tuple<int32_t, int32_t, int64_t>;  // score, -choice, lottery: higher is better
+  using Limit = std::pair<Rank, bool>;                 // a rank, and whether it must be beaten
+  std::vector<std::optional<Limit>> limit(static_cast<size_t>(buckets) + 1);  // none: open
+  const auto n = static_cast<int32_t>(p.students.size());
+  auto rank = [&](int32_t i, int32_t j) {
+    const core::LimitStudent& s = p.students[static_cast<size_t>(i)];
+    return Rank{s.score, -j, p.ties == TieRule::Lottery ? int64_t{s.lottery} : 0};
+  };
+  auto reaches = [&](Rank r, int32_t b) {
+    const auto& l = limit[static_cast<size_t>(b)];
+    return !l || (l->second ? r > l->first : r >= l->first);
+  };
+  LimitResult out;
+  std::vector<std::vector<int32_t>> held;
+  for (bool raised = true; raised;) {
+    out.bucket.assign(static_cast<size_t>(n), 0);
+    out.choiceNo.assign(static_cast<size_t>(n), 0);
+    held.assign(static_cast<size_t>(buckets) + 1, {});
+    for (int32_t i = 0; i < n; ++i) {
+      const core::LimitStudent& s = p.students[static_cast<size_t>(i)];
+      for (int32_t j = 1; j <= core::MaxLimitEntries && s.choice[j] != 0; ++j) {
+        const int32_t c = s.choice[j];
+        if (c > schools || (!p.minScore.empty() && s.score < p.minScore[static_cast<size_t>(c)]))
+          continue;
+        std::vector<int32_t> tries{c};
+        if (s.category > 0) tries.push_back(schools + (c - 1) * cats + s.category);
+        const auto b = std::find_if(tries.begin(), tries.end(), [&](int32_t t) {
+          return seats(t) > 0 && reaches(rank(i, j), t);
+        });
+        if (b == tries.end()) continue;
+        out.bucket[static_cast<size_t>(i)] = *b;
+        out.choiceNo[static_cast<size_t>(i)] = static_cast<uint16_t>(j);
+        held[static_cast<size_t>(*b)].push_back(i);
+        break;
+      }
+    }
+    raised = false;
+    for (int32_t b = 1; b <= buckets; ++b) {
+      const auto q = static_cast<size_t>(seats(b));
+      std::vector<Rank> ranks;
+      for (int32_t i : held[static_cast<size_t>(b)])
+        ranks.push_back(rank(i, out.choiceNo[static_cast<size_t>(i)]));
+      if (ranks.size() <= q) continue;
+      std::sort(ranks.rbegin(), ranks.rend());
+      const Limit next =
+          p.ties == TieRule::None ? Limit{ranks[q], true} : Limit{ranks[q - 1], false};
+      auto& l = limit[static_cast<size_t>(b)];
+      if (l && *l == next) continue;  // the tie extras the limit already keeps
+      EXPECT_TRUE(!l || *l < next) << "a limit fell at bucket " << b;
+      l = next;
+      raised = true;
+    }
+  }
+  out.begin.assign(static_cast<size_t>(buckets) + 2, 0);
+  for (int32_t b = 1; b <= buckets; ++b) {
+    std::vector<int32_t>& h = held[static_cast<size_t>(b)];
+    std::sort(h.begin(), h.end(), [&](int32_t x, int32_t y) {
+      const Rank rx = rank(x, out.choiceNo[static_cast<size_t>(x)]);
+      const Rank ry = rank(y, out.choiceNo[static_cast<size_t>(y)]);
+      return rx != ry ? rx > ry : x < y;
+    });
+    out.list.insert(out.list.end(), h.begin(), h.end());
+    out.begin[static_cast<size_t>(b) + 1] = static_cast<int32_t>(out.list.size());
+  }
+  return out;
+}
+
+void ExpectSame(const LimitResult& want, const LimitResult& got) {
+  EXPECT_EQ(want.bucket, got.bucket);
+  EXPECT_EQ(want.choiceNo, got.choiceNo);
+  EXPECT_EQ(want.begin, got.begin);
+  EXPECT_EQ(want.list, got.list);
+}
+
+std::vector<int32_t> List(const LimitResult& r, int32_t b) {
+  return {r.list.begin() + r.begin[static_cast<size_t>(b)],
+          r.list.begin() + r.begin[static_cast<size_t>(b) + 1]};
+}
+
+using Ids = std::vector<int32_t>;
+
+TEST(Limits, MinimumTurnsAwayLowerScoresThoughSeatsStayFree) {
+  Case k({3, 5});
+  k.Min(1, 150);
+  const int32_t a = k.Add(200, {1, 2});
+  const int32_t b = k.Add(150, {1, 2});
+  const int32_t c = k.Add(149, {1, 2});
+  const int32_t d = k.Add(100, {1});
+  const LimitResult r = core::PlaceByLimits(k.Problem());
+  EXPECT_EQ(List(r, 1), (Ids{a, b}));
+  EXPECT_EQ(List(r, 2), (Ids{c}));
+  EXPECT_EQ(r.choiceNo[static_cast<size_t>(c)], 2);
+  EXPECT_EQ(r.bucket[static_cast<size_t>(d)], 0);
+  ExpectSame(Model(k.Problem()), r);
+}
+
+// School 1 has 2 seats, one taken above the tie of two through choice 1; a third student of
+// the same score reaches it through choice 2 (his choice 1 has no seats); school 3 takes
+// whoever is turned down.
+TEST(Limits, TieAtTheLastSeatByEachRule) {
+  struct Row {
+    TieRule ties;
+    Ids school1;
+    Ids choices;  // of every student
+  };
+  const Row rows[] = {
+      {TieRule::All, {0, 1, 2}, {1, 1, 1, 3}},
+      {TieRule::None, {0}, {1, 2, 2, 3}},
+      {TieRule::Lottery, {0, 2}, {1, 2, 1, 3}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(static_cast<int>(row.ties));
+    Case k({2, 0, 5});
+    k.ties = row.ties;
+    k.Add(200, {1}, 0, 1);
+    k.Add(150, {1, 3}, 0, 7);
+    k.Add(150, {1, 3}, 0, 9);
+    k.Add(150, {2, 1, 3}, 0, 8);
+    const LimitResult r = core::PlaceByLimits(k.Problem());
+    EXPECT_EQ(List(r, 1), row.school1);
+    EXPECT_EQ(Ids(r.choiceNo.begin(), r.choiceNo.end()), row.choices);
+    ExpectSame(Model(k.Problem()), r);
+  }
+}
+
+TEST(Limits, NoneLeavesSeatsFreeAndShutsTheSchoolToLowerRanks) {
+  Case k({2, 0, 9});
+  k.ties = TieRule::None;
+  const int32_t a = k.Add(150, {1});
+  const int32_t b = k.Add(150, {2, 1});
+  k.Add(150, {2, 1});  // b and this one do not both fit beside a
+  const int32_t d = k.Add(100, {1, 3});
+  const LimitResult r = core::PlaceByLimits(k.Problem());
+  EXPECT_EQ(List(r, 1), (Ids{a}));
+  EXPECT_EQ(r.bucket[static_cast<size_t>(b)], 0);
+  EXPECT_EQ(r.bucket[static_cast<size_t>(d)], 3);
+  ExpectSame(Model(k.Problem()), r);
+}
+
+TEST(Limits, LotteryFillsExactlyTheSeatsHighestNumberFirst) {
+  Case k({3, 5});
+  k.ties = TieRule::Lottery;
+  const int32_t a = k.Add(160, {1}, 0, 1);
+  const int32_t b = k.Add(150, {1, 2}, 0, 40);
+  const int32_t c = k.Add(150, {1, 2}, 0, 70);
+  const int32_t d = k.Add(150, {1, 2}, 0, 55);
+  const LimitResult r = core::PlaceByLimits(k.Problem());
+  EXPECT_EQ(List(r, 1), (Ids{a, c, d}));
+  EXPECT_EQ(List(r, 2), (Ids{b}));
+  ExpectSame(Model(k.Problem()), r);
+}
+
+TEST(Limits, PoolTakesItsCategoryAfterTheGeneralSeatsAndNobodyElse) {
+  Case k({1, 9}, 2);
+  k.Pool(1, 1, 2);
+  const int32_t a = k.Add(200, {1}, 1);     // general seat
+  const int32_t b = k.Add(190, {1, 2}, 1);  // general full: the pool
+  const int32_t c = k.Add(180, {1, 2});     // no category: the free pool seat is not his
+  const int32_t d = k.Add(170, {1, 2}, 2);  // no pool for category 2 at school 1
+  const LimitResult r = core::PlaceByLimits(k.Problem());
+  EXPECT_EQ(List(r, k.Bucket(1)), (Ids{a}));
+  EXPECT_EQ(List(r, k.Bucket(1, 1)), (Ids{b}));
+  EXPECT_EQ(List(r, k.Bucket(2)), (Ids{c, d}));
+  ExpectSame(Model(k.Problem()), r);
+}
+
+// Visited first, a reaches school 1 through a worse choice than c, so c has the general seat
+// and a his pool, which b, without a category, cannot have.
+TEST(Limits, BetterChoiceTakesTheGeneralSeatThePoolItsCategory) {
+  Case k({1, 0}, 1);
+  k.Pool(1, 1, 1);
+  const int32_t a = k.Add(150, {2, 1}, 1);
+  const int32_t b = k.Add(150, {2, 1});
+  const int32_t c = k.Add(150, {1});
+  const LimitResult r = core::PlaceByLimits(k.Problem());
+  EXPECT_EQ(List(r, k.Bucket(1)), (Ids{c}));
+  EXPECT_EQ(List(r, k.Bucket(1, 1)), (Ids{a}));
+  EXPECT_EQ(r.choiceNo[static_cast<size_t>(a)], 2);
+  EXPECT_EQ(r.bucket[static_cast<size_t>(b)], 0);
+  ExpectSame(Model(k.Problem()), r);
+}
+
+// Under None a tie that does not fit the general seat fills the pool, and the seat stays free
+// until a better rank comes; a lower one may not have it.
+TEST(Limits, PoolFilledWhileTheGeneralSeatStaysFree) {
+  Case k({1, 5}, 1);
+  k.ties = TieRule::None;
+  k.Pool(1, 1, 2);
+  const int32_t a = k.Add(150, {1}, 1);
+  const int32_t b = k.Add(150, {1}, 1);
+  const int32_t c = k.Add(140, {1, 2});
+  const LimitResult r = core::PlaceByLimits(k.Problem());
+  EXPECT_EQ(List(r, k.Bucket(1)), (Ids{}));
+  EXPECT_EQ(List(r, k.Bucket(1, 1)), (Ids{a, b}));
+  EXPECT_EQ(r.bucket[static_cast<size_t>(c)], 2);
+  ExpectSame(Model(k.Problem()), r);
+}
+
+TEST(Limits, ZeroSeatsRepeatsAndFullLists) {
+  Case k({0, 1, 4});
+  const int32_t a = k.Add(300, {1, 2});     // school 1 has no seat
+  const int32_t b = k.Add(200, {2, 3, 3});  // school 3 named twice: its first choice number
+  const int32_t c = k.Add(200, {3, 2});
+  const int32_t d = k.Add(100, {2, 1, 2});  // only schools that cannot take him
+  const LimitResult r = core::PlaceByLimits(k.Problem());
+  EXPECT_EQ(List(r, 2), (Ids{a}));
+  EXPECT_EQ(List(r, 3), (Ids{c, b}));
+  EXPECT_EQ(r.choiceNo[static_cast<size_t>(b)], 2);
+  EXPECT_EQ(r.bucket[static_cast<size_t>(d)], 0);
+  ExpectSame(Model(k.Problem()), r);
+}
+
+// Few schools and seats, few scores, short lists with repeats: every rule, with and without
+// minima, categories with and without pools, and now and then an order no ranking made.
+Case RandomCase(std::mt19937& rng, TieRule ties, bool minima, bool pools) {
+  auto draw = [&](int32_t n) { return static_cast<int32_t>(rng() % static_cast<uint32_t>(n)); };
+  const int32_t schools = 1 + draw(5);
+  Case k({}, pools ? 1 + draw(3) : draw(2));
+  k.schools = schools;
+  k.ties = ties;
+  k.seats.assign(static_cast<size_t>(schools) + 1, 0);
+  for (int32_t c = 1; c <= schools; ++c)
+    k.seats[static_cast<size_t>(c)] = static_cast<uint16_t>(draw(5) == 0 ? 0 : 1 + draw(3));
+  const int32_t levels = 1 + draw(4);
+  if (minima)
+    for (uint16_t c = 1; c <= schools; ++c)
+      k.Min(c, static_cast<uint16_t>(draw(2) ? 0 : 100 + draw(levels + 1)));
+  if (pools) {
+    k.poolSeats.assign(static_cast<size_t>(schools * k.categories), 0);
+    for (uint16_t& n : k.poolSeats) n = static_cast<uint16_t>(draw(2) ? 0 : 1 + draw(2));
+  }
+  const int32_t n = 1 + draw(30);
+  std::vector<uint32_t> lottery(static_cast<size_t>(n));
+  std::iota(lottery.begin(), lottery.end(), 1u);
+  std::shuffle(lottery.begin(), lottery.end(), rng);
+  for (int32_t i = 0; i < n; ++i) {
+    std::vector<uint16_t> list(static_cast<size_t>(draw(9)));
+    for (uint16_t& c : list) c = static_cast<uint16_t>(1 + draw(schools));
+    k.Add(static_cast<uint16_t>(100 + draw(levels)), std::move(list),
+          static_cast<uint8_t>(draw(k.categories + 1)), lottery[static_cast<size_t>(i)]);
+  }
+  if (draw(4) != 0)
+    std::stable_sort(k.students.begin(), k.students.end(),
+                     [](const auto& x, const auto& y) { return x.score > y.score; });
+  return k;
+}
+
+TEST(Limits, MatchesTheModelOnSmallRandomPopulations) {
+  std::mt19937 rng(20260419);
+  const int runs = kSanitized ? 150 : 1500;
+  for (TieRule ties : {TieRule::All, TieRule::None, TieRule::Lottery})
+    for (bool minima : {false, true})
+      for (bool pools : {false, true})
+        for (int run = 0; run < runs; ++run) {
+          Case k = RandomCase(rng, ties, minima, pools);
+          const LimitProblem p = k.Problem();
+          const LimitResult r = core::PlaceByLimits(p);
+          SCOPED_TRACE(testing::Message() << "rule " << static_cast<int>(ties) << ", minima "
+                                          << minima << ", pools " << pools << ", run " << run);
+          ASSERT_NO_FATAL_FAILURE(ExpectSame(Model(p), r));
+          size_t entries = 0;
+          for (const Case::Student& s : k.students) entries += s.list.size() - 2;
+          EXPECT_LE(r.work, 2 * static_cast<int64_t>(entries));
+          if (HasFailure()) return;
+        }
+}
+
+// Bounds the work by what the lists hold, and reads no list once nothing is left for a score.
+TEST(Limits, WorkStaysWithinTheEntries) {
+  auto t = core::Tables::Create();
+  for (crowd::Lists kind : {crowd::Lists::Distinct, crowd::Lists::Repeated}) {
+    crowd::Fill(*t, kind, kSanitized ? 2000 : 20000, 5);
+    crowd::Problem problem(*t);
+    for (size_t k = 0; k < problem.Students().size(); ++k)
+      problem.Students()[k].lottery = static_cast<uint32_t>(k);
+    for (TieRule ties : {TieRule::All, TieRule::None, TieRule::Lottery}) {
+      core::LimitProblem p = problem.Get();
+      p.ties = ties;
+      EXPECT_LE(core::PlaceByLimits(p).work, crowd::Entries(*t));  // no pools: each entry once
+    }
+  }
+
+  Case k({1, 1}, 1);
+  k.Pool(2, 1, 1);
+  k.Min(1, 300);
+  k.Add(300, {1, 2});     // reads 1
+  k.Add(200, {1, 2});     // reads 1, shut below 300, and 2
+  k.Add(100, {2, 2}, 1);  // reads 2, full, and tries its pool
+  for (int32_t i = 0; i < 50; ++i)
+    k.Add(50, {1, 2, 1, 2, 1, 2}, static_cast<uint8_t>(i % 2));  // nothing left
+  EXPECT_EQ(core::PlaceByLimits(k.Problem()).work, 1 + 2 + 2);
+}
+
+TEST(Limits, RefusesProblemsOutOfRange) {
+  Case k({1, 1}, 1);
+  k.Add(100, {1}, 1);
+  const LimitProblem good = k.Problem();
+  EXPECT_NO_THROW(core::PlaceByLimits(good));
+  const std::vector<uint16_t> shortList{0};
+  std::vector<core::LimitStudent> badCategory{{100, 2, 0, k.view[0].choice}};
+  const LimitProblem bad[] = {
+      {good.students, 0, good.seats, {}, 1, good.poolSeats},
+      {good.students, 2, shortList, {}, 1, good.poolSeats},
+      {good.students, 2, good.seats, shortList, 1, good.poolSeats},
+      {good.students, 2, good.seats, {}, 9, good.poolSeats},
+      {good.students, 2, good.seats, {}, 2, good.poolSeats},
+      {badCategory, 2, good.seats, {}, 1, good.poolSeats},
+  };
+  for (const LimitProblem& p : bad) EXPECT_THROW(core::PlaceByLimits(p), std::invalid_argument);
+
+  // A list without its end is read up to its last entry and no further.
+  std::vector<uint16_t> endless(core::MaxLimitEntries + 9, 2);
+  endless[core::MaxLimitEntries + 1] = 1;
+  const std::vector<uint16_t> seats{0, 1, 0};
+  const core::LimitStudent alone{100, 0, 0, endless.data()};
+  const LimitResult r = core::PlaceByLimits({{&alone, 1}, 2, seats, {}, 0, {}});
+  EXPECT_EQ(r.bucket[0], 0);
+  EXPECT_EQ(r.work, core::MaxLimitEntries);
+}
+
+// Of the lists that hold a tie (two or more equal in score and choice number), how many order
+// it otherwise than the process's admissions do.
+struct Orders {
+  int64_t ties = 0, differ = 0;
+
+  void Record(const char* name) {
+    testing::Test::RecordProperty(std::string(name) + "_lists_with_ties", std::to_string(ties));
+    testing::Test::RecordProperty(std::string(name) + "_tie_order_differs", std::to_string(differ));
+  }
+};
+
+// The process, within a budget, against the solver with no rules on the same ranked tables:
+// wherever it finishes, every student has the same school and choice number, and every school
+// the same count, base and top. False when the process did not finish.
+bool SameAsProcess(core::Tables& t, int64_t budget, Orders& orders) {
+  crowd::Problem problem(t);
+  const LimitResult r = core::PlaceByLimits(problem.Get());
+  if (!budgeted::Place(t, budget).finished) return false;
+  for (int32_t k = 0; k < t.TotStud; ++k) {
+    const core::TStudRec& s = t.Stud[t.Rank[k + 1].StudNo];
+    EXPECT_EQ(s.School, r.bucket[static_cast<size_t>(k)]) << "position " << k + 1;
+    EXPECT_EQ(s.ChoiceNo, r.choiceNo[static_cast<size_t>(k)]) << "position " << k + 1;
+  }
+  for (uint16_t c = 1; c <= t.TotSch; ++c) {
+    const core::TSchRec& s = t.Sch[c];
+    const Ids list = List(r, c);
+    auto score = [&](int32_t k) { return t.Rank[k + 1].Score; };
+    EXPECT_EQ(s.Count, list.size()) << "school " << c;
+    EXPECT_EQ(s.Base, list.empty() ? 0 : score(list.back())) << "school " << c;
+    EXPECT_EQ(s.Top, list.empty() ? 0 : score(list.front())) << "school " << c;
+    Ids admitted;  // by the process, first admitted first
+    for (int32_t e = s.Last; e != 0; e = t.Rank[e].Next) admitted.insert(admitted.begin(), e - 1);
+    for (size_t q = 1; q < list.size(); ++q)
+      if (score(list[q - 1]) == score(list[q]) && r.choiceNo[static_cast<size_t>(list[q - 1])] ==
+                                                      r.choiceNo[static_cast<size_t>(list[q])]) {
+        ++orders.ties;
+        orders.differ += admitted != list;
+        break;
+      }
+  }
+  return true;
+}
+
+TEST(Limits, MatchesTheProcessWhereItFinishes) {
+  auto t = core::Tables::Create();
+  core::Silent quiet;
+  Orders crowds, orders;
+  std::mt19937 rng(23);
+  int finished = 0;
+  const int runs = kSanitized ? 300 : 3000;
+  for (int run = 0; run < runs; ++run) {
+    testing_fixture::Crowd(*t, rng, 40, 6);
+    reference::QSortStud(*t, quiet, 1, t->TotStud);
+    finished += SameAsProcess(*t, 1000000, crowds);
+    ASSERT_FALSE(HasFailure()) << "run " << run;
+  }
+  EXPECT_EQ(finished, runs);
+  // The recipes at sizes where the process mostly finishes, after 20 to 3500 times the
+  // students and entries.
+  int recipes = 0;
+  for (crowd::Lists kind : {crowd::Lists::Distinct, crowd::Lists::Repeated})
+    for (int32_t n : {100, 300, 1000}) {
+      if (kSanitized && n > 300) continue;
+      for (uint32_t seed = 1; seed <= 6; ++seed) {
+        crowd::Fill(*t, kind, n, seed);
+        recipes += SameAsProcess(*t, 10000 * (n + crowd::Entries(*t)), orders);
+        ASSERT_FALSE(HasFailure()) << n << " students, seed " << seed;
+      }
+    }
+  EXPECT_GE(recipes, kSanitized ? 12 : 18);
+  RecordProperty("recipes_finished", recipes);
+  crowds.Record("crowds");
+  orders.Record("recipes");
+}
+
+// Generated populations, placed by the engine. Its order within a tie is that of admission,
+// which now and then puts a student evicted and admitted again after a later one.
+TEST(Limits, MatchesTheEngineOnGeneratedPopulations) {
+  core::Engine engine(1, false);
+  core::Silent quiet;
+  Orders orders;
+  const std::pair<int32_t, int32_t> sizes[] = {
+      {5000, 10}, {50000, 30}, {100000, 30}, {200000, 100}};
+  for (auto [n, m] : sizes) {
+    if (kSanitized && n > 50000) continue;
+    for (int init = 0; init < 3; ++init) {
+      engine.Init(n, m, quiet);
+      engine.Sort(quiet);
+      core::Tables& t = engine.Tables();
+      ASSERT_TRUE(SameAsProcess(t, int64_t{1} << 40, orders));
+    }
+  }
+  orders.Record("generated");
+}
+
+}  // namespace
