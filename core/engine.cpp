@@ -109,24 +109,9 @@ Status Engine::Adopt(core::Tables&& population) {
   ++version_;
   placed_ = false;
   t_ = std::move(population);
-  for (int32_t i = 1; i <= t_.TotStud; ++i) {
-    TStudRec& s = t_.Stud[i];
-    s.School = s.ChoiceNo = 0;
-    s.Pool = 0;
-    s.Place = 0;
-    t_.Rank[i] = {s.Score, i, 0};
-  }
-  for (uint16_t c = 1; c <= t_.TotSch; ++c) {
-    TSchRec& s = t_.Sch[c];
-    s.Count = s.Last = 0;
-    s.Top = s.Base = 0;
-    t_.SchRank[c] = {0, c};
-  }
-  for (TPoolRec& pool : t_.Pools) {
-    pool.Count = pool.Last = 0;
-    pool.Top = pool.Base = 0;
-  }
-  t_.TotAdmitted = t_.TotSeats = 0;
+  for (int32_t i = 1; i <= t_.TotStud; ++i) t_.Rank[i] = {t_.Stud[i].Score, i, 0};
+  for (uint16_t c = 1; c <= t_.TotSch; ++c) t_.SchRank[c] = {0, c};
+  ClearPlacement(t_);
   return {};
 }
 
@@ -139,7 +124,17 @@ void Engine::Sort(Progress& p) {
 
 void Engine::Place(Trace& trace) {
   ++version_;
-  PlaceStudents(t_, trace);
+  Rules rules = rules_;
+  if (rules.ties != TieRule::Lottery) rules.lotterySeed = 0;  // it decides nothing then
+  if (!placed_ || rules != placedRules_) {
+    if (placed_) ClearPlacement(t_);
+    PlaceStudents(t_, rules, trace);
+  } else if (ByProcess(t_, rules)) {
+    PlaceStudents(t_, rules, trace);  // the unplaced try again against the schools as they are
+  }
+  // By limits under the same rules a second run changes nothing: whoever is unplaced is below
+  // the limit of every school he named.
+  placedRules_ = rules;
   SumSchools(t_);
   placed_ = true;
 }

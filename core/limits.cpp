@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/generator.h"
+
 namespace core {
 namespace {
 
@@ -40,12 +42,12 @@ void Check(const LimitProblem& p) {
   auto fail = [](const std::string& what) {
     throw std::invalid_argument("PlaceByLimits: " + what);
   };
-  if (p.schools < 1 || p.schools > MaxLimitSchools) fail("schools out of range");
+  if (p.schools < 1 || p.schools > MaxSch) fail("schools out of range");
   const auto schools = Idx(p.schools);
   if (p.seats.size() <= schools) fail("seats shorter than the schools");
   if (!p.minScore.empty() && p.minScore.size() <= schools)
     fail("minScore shorter than the schools");
-  if (p.categories < 0 || p.categories > MaxLimitCategories) fail("categories out of range");
+  if (p.categories < 0 || p.categories > MaxCategories) fail("categories out of range");
   if (!p.poolSeats.empty() && p.poolSeats.size() < schools * Idx(p.categories))
     fail("poolSeats shorter than schools times categories");
   if (p.students.size() > Idx(INT32_MAX)) fail("too many students");
@@ -321,7 +323,7 @@ class Solver {
   std::vector<int32_t> count_, room_;  // that round's proposals, and its room before them
   std::vector<int32_t> live_;          // [k * (schools + 1) + c]: category k's gate at c
   const int32_t n_;                    // students
-  std::array<int32_t, MaxLimitCategories> openPool_{};
+  std::array<int32_t, MaxCategories> openPool_{};
   int32_t openGeneral_ = 0;
   std::vector<uint32_t> drops_;  // minimum << 16 | school, highest minimum first
   size_t nextDrop_ = 0;
@@ -336,6 +338,44 @@ class Solver {
 };
 
 }  // namespace
+
+RankedProblem::RankedProblem(const Tables& t, const Rules& rules) {
+  const auto n = static_cast<std::size_t>(t.TotStud);
+  const auto k = static_cast<std::size_t>(t.TotSch);
+  const auto cats = static_cast<int32_t>(t.Categories.size());
+  std::vector<uint32_t> lottery;
+  if (rules.ties == TieRule::Lottery) {
+    // Student i's number is the generator's state i steps after the seed.
+    lottery.resize(n + 1);
+    uint32_t s = rules.lotterySeed;
+    for (std::size_t i = 1; i <= n; ++i) lottery[i] = s = s * RandMul + RandInc;
+  }
+  students_.resize(n);
+  for (std::size_t q = 0; q < n; ++q) {
+    const TRankRec& r = t.Rank[q + 1];
+    const TStudRec& st = t.Stud[r.StudNo];
+    students_[q] = {r.Score, st.Category, lottery.empty() ? 0 : lottery[Idx(r.StudNo)],
+                    t.Choice(r.StudNo)};
+  }
+  seats_.resize(k + 1);
+  bool minima = false;
+  for (std::size_t c = 1; c <= k; ++c) {
+    seats_[c] = t.Sch[c].Seats;
+    minima |= t.Sch[c].MinScore != 0;
+  }
+  if (minima) {
+    minScore_.resize(k + 1);
+    for (std::size_t c = 1; c <= k; ++c) minScore_[c] = t.Sch[c].MinScore;
+  }
+  if (t.HasPools()) {
+    poolSeats_.resize(k * Idx(cats));
+    for (std::size_t q = 1; q < t.Pools.size(); ++q) {
+      const TPoolRec& r = t.Pools[q];
+      poolSeats_[Idx((r.School - 1) * cats + r.Category - 1)] = r.Seats;
+    }
+  }
+  p_ = {students_, t.TotSch, seats_, minScore_, cats, poolSeats_, rules.ties};
+}
 
 LimitResult PlaceByLimits(const LimitProblem& p) {
   Check(p);

@@ -4,6 +4,9 @@
 #include <span>
 #include <vector>
 
+#include "core/rules.h"
+#include "core/tables.h"
+
 namespace core {
 
 // Placement by limits: each bucket of seats admits the students who reach its limit, a (score,
@@ -11,16 +14,7 @@ namespace core {
 // holding more than its seats raises its limit to its last seat's rank, by the tie rule, and
 // the students below it move on. Limits only rise, so the result depends on no order of work.
 
-// Students equal in score and choice number who reach a bucket's last seat together.
-enum class TieRule : uint8_t {
-  All,      // all admitted, the extras above the seats
-  None,     // none admitted when they do not all fit; the seats stay free
-  Lottery,  // higher lottery number first, exactly the seats filled
-};
-
-constexpr int32_t MaxLimitSchools = 20000;
-constexpr int32_t MaxLimitCategories = 8;
-constexpr int32_t MaxLimitEntries = 250;  // entries of a list that are read
+constexpr int32_t MaxLimitEntries = MaxCh - 1;  // entries of a list that are read
 
 struct LimitStudent {
   uint16_t score;          // 1..65535
@@ -32,10 +26,10 @@ struct LimitStudent {
 
 struct LimitProblem {
   std::span<const LimitStudent> students;  // in visiting order: index k is ranking position k + 1
-  int32_t schools;                         // 1..MaxLimitSchools
+  int32_t schools;                         // 1..MaxSch
   std::span<const uint16_t> seats;         // [c] for c in 1..schools (index 0 unused)
   std::span<const uint16_t> minScore;      // [c], 0 = none; empty = no minimum anywhere
-  int32_t categories;                      // 0..MaxLimitCategories
+  int32_t categories;                      // 0..MaxCategories
   std::span<const uint16_t> poolSeats;     // [(c - 1) * categories + (k - 1)], 0 = no pool;
                                            // empty = no pools
   TieRule ties = TieRule::All;
@@ -52,6 +46,26 @@ struct LimitResult {
   // ascending. Bucket b's list is list[begin[b] .. begin[b + 1]); bucket 0's is empty.
   std::vector<int32_t> begin, list;
   int64_t work = 0;  // list entries read and pools tried: at most twice the entries
+};
+
+// A ranked population under the rules as a problem: student index k is ranking position k + 1,
+// with his lottery number under the lottery; the lists are read where the tables hold them, so
+// the tables must outlive it.
+class RankedProblem {
+ public:
+  RankedProblem(const Tables& t, const Rules& rules);
+  RankedProblem(const RankedProblem&) = delete;  // the problem points into its own vectors
+  RankedProblem& operator=(const RankedProblem&) = delete;
+  const LimitProblem& Get() const { return p_; }
+  // The bucket of school c's pool for the category.
+  int32_t Bucket(int32_t c, int32_t category) const {
+    return p_.schools + (c - 1) * p_.categories + category;
+  }
+
+ private:
+  std::vector<LimitStudent> students_;
+  std::vector<uint16_t> seats_, minScore_, poolSeats_;
+  LimitProblem p_;
 };
 
 // Throws std::invalid_argument when the problem's sizes or a student's category are out of

@@ -1,10 +1,18 @@
 #include "core/placement.h"
 
 #include <bit>
+#include <limits>
 #include <vector>
+
+#include "core/limits.h"
 
 namespace core {
 namespace {
+
+// The eviction process's budget, in units of its work per student and list slot, and a floor
+// for small populations. Generated populations take at most 1.2 units each; see the README.
+constexpr int64_t kBudgetPerUnit = 4;
+constexpr int64_t kBudgetFloor = int64_t{1} << 20;
 
 // Copies of what decides a try, one array per field so that a new score's look at all schools
 // runs in a vector unit. A try at a full school changes nothing unless the newcomer's score
@@ -43,9 +51,10 @@ class Openings {
   }
 
   // Makes the live flags those of this score; false when no school is live for it.
-  bool ForScore(uint16_t score) {
+  bool ForScore(uint16_t score, int64_t& work) {
     if (score != score_) {
       score_ = score;
+      work += t_.TotSch >> 3;
       uint8_t any = 0;
       for (int c = 1; c <= t_.TotSch; ++c) {
         const uint8_t live = (count_[c] < seats_[c]) | (score == base_[c]) | (score == head_[c]);
@@ -120,20 +129,91 @@ class Admitted {
   std::vector<uint64_t> bits_;
 };
 
+// The lines of an attempt, held until it is known to finish: one that gives up leaves none
+// behind. Beyond kMost lines it stops holding them, and the attempt is run again to write them.
+class Held final : public Trace {
+ public:
+  explicit Held(Trace& out) : out_(out), traced_(out.TracedSchool()) {}
+
+  int32_t TracedSchool() const override { return traced_; }
+  void Evicting(int32_t sid, int32_t evicted) override {
+    Keep({Kind::Evicting, 0, 0, 0, sid, evicted});
+  }
+  void ExtraAdding(int32_t sid, uint16_t school) override {
+    Keep({Kind::Extra, school, 0, 0, sid, 0});
+  }
+  void Admitted(uint16_t school, uint16_t score, int32_t sid, int32_t count,
+                uint16_t seats) override {
+    Keep({Kind::Admitted, school, score, seats, sid, count});
+  }
+
+  bool Whole() const { return whole_; }
+  void Replay() const {
+    for (const Line& l : lines_) switch (l.kind) {
+        case Kind::Evicting:
+          out_.Evicting(l.sid, l.n);
+          break;
+        case Kind::Extra:
+          out_.ExtraAdding(l.sid, l.school);
+          break;
+        case Kind::Admitted:
+          out_.Admitted(l.school, l.score, l.sid, l.n, l.seats);
+          break;
+      }
+  }
+
+ private:
+  enum class Kind : uint8_t { Evicting, Extra, Admitted };
+  struct Line {
+    Kind kind;
+    uint16_t school, score, seats;
+    int32_t sid, n;  // n: the evicted student, or the count after an admission
+  };
+  static constexpr std::size_t kMost = std::size_t{1} << 18;
+
+  void Keep(const Line& l) {
+    if (lines_.size() < kMost)
+      lines_.push_back(l);
+    else
+      whole_ = false;
+  }
+
+  Trace& out_;
+  const int32_t traced_;
+  std::vector<Line> lines_;
+  bool whole_ = true;
+};
+
+// No school or pool holds anyone: what an initialisation, a load or ClearPlacement leaves.
+bool Unplaced(const Tables& t) {
+  for (int32_t c = 1; c <= t.TotSch; ++c)
+    if (t.Sch[c].Count != 0) return false;
+  for (std::size_t p = 1; p < t.Pools.size(); ++p)
+    if (t.Pools[p].Count != 0) return false;
+  return true;
+}
+
 }  // namespace
 
-void PlaceStudents(Tables& t, Trace& trace) {
+Attempt PlaceStudents(Tables& t, Trace& trace, int64_t budget) {
   const int32_t traced = trace.TracedSchool();
   Openings open(t);
   Admitted admitted(t.TotStud);
   constexpr int32_t kAhead = 12;  // positions ahead whose student records are fetched
+  int64_t work = 0;
   int32_t pos = 0, reached = 0;
   while (pos < t.TotStud) {
+    if (work > budget) return {false, work};
     ++pos;
-    if (pos <= reached) pos = admitted.Skip(pos, reached + 1);
+    if (pos <= reached) {
+      const int32_t from = pos;
+      pos = admitted.Skip(pos, reached + 1);
+      work += (pos - from) >> 6;
+    }
     if (pos > t.TotStud) break;
+    ++work;
     const uint16_t score = t.Rank[pos].Score;
-    if (!open.ForScore(score)) continue;
+    if (!open.ForScore(score, work)) continue;
     if (pos > reached) {
       reached = pos;
       // Two stages: the record of a student further ahead (the line that holds School through
@@ -153,7 +233,8 @@ void PlaceStudents(Tables& t, Trace& trace) {
       continue;
     }
     const uint16_t* choice = t.Choice(sid);
-    for (uint16_t j = open.Next(choice, 1); choice[j] != 0; j = open.Next(choice, j + 1)) {
+    uint16_t j = open.Next(choice, 1);
+    for (; choice[j] != 0; j = open.Next(choice, j + 1)) {
       const uint16_t c = choice[j];
       TSchRec& sch = t.Sch[c];
       int32_t resume = pos;
@@ -164,6 +245,7 @@ void PlaceStudents(Tables& t, Trace& trace) {
           const int32_t e = sch.Last;
           const TRankRec head = t.Rank[e];
           if (!(score == head.Score && t.Stud[head.StudNo].ChoiceNo > j)) break;
+          ++work;
           sch.Last = head.Next;
           t.Rank[e].Next = 0;
           admitted.Clear(e);
@@ -196,7 +278,122 @@ void PlaceStudents(Tables& t, Trace& trace) {
       pos = resume;
       break;
     }
+    work += j;
   }
+  return {true, work};
+}
+
+void PlaceByLimits(Tables& t, const Rules& rules, Trace& trace) {
+  const RankedProblem problem(t, rules);
+  const LimitResult r = PlaceByLimits(problem.Get());
+  const int32_t k = t.TotSch;
+  // Each list threaded through Rank in its order, first admitted first; Place from it.
+  std::vector<int32_t> place(static_cast<std::size_t>(t.TotStud));
+  auto thread = [&](int32_t b, int32_t& count, int32_t& last, uint16_t& base, uint16_t& top) {
+    const int32_t* from = r.list.data() + r.begin[static_cast<std::size_t>(b)];
+    const int32_t* to = r.list.data() + r.begin[static_cast<std::size_t>(b) + 1];
+    count = static_cast<int32_t>(to - from);
+    last = 0;
+    for (const int32_t* e = from; e != to; ++e) {
+      const int32_t pos = *e + 1;
+      t.Rank[pos].Next = last;
+      last = pos;
+      place[static_cast<std::size_t>(*e)] = static_cast<int32_t>(e - from) + 1;
+    }
+    top = count == 0 ? 0 : t.Rank[*from + 1].Score;
+    base = count == 0 ? 0 : t.Rank[last].Score;
+  };
+  for (int32_t c = 1; c <= k; ++c) {
+    TSchRec& s = t.Sch[c];
+    thread(c, s.Count, s.Last, s.Base, s.Top);
+  }
+  for (std::size_t p = 1; p < t.Pools.size(); ++p) {
+    TPoolRec& s = t.Pools[p];
+    thread(problem.Bucket(s.School, s.Category), s.Count, s.Last, s.Base, s.Top);
+  }
+  const int32_t traced = trace.TracedSchool();
+  const auto cats = static_cast<int32_t>(t.Categories.size());
+  for (int32_t pos = 1; pos <= t.TotStud; ++pos) {
+    const auto q = static_cast<std::size_t>(pos - 1);
+    const int32_t b = r.bucket[q];
+    const int32_t sid = t.Rank[pos].StudNo;
+    TStudRec& st = t.Stud[sid];
+    if (b == 0) {
+      st.School = st.ChoiceNo = 0;
+      st.Pool = 0;
+      st.Place = 0;
+      t.Rank[pos].Next = 0;
+      continue;
+    }
+    const bool general = b <= k;
+    const auto c = static_cast<uint16_t>(general ? b : (b - k - 1) / cats + 1);
+    st.School = c;
+    st.ChoiceNo = r.choiceNo[q];
+    st.Pool = static_cast<uint8_t>(general ? 0 : (b - k - 1) % cats + 1);
+    st.Place = place[q];
+    if (!general) continue;
+    const uint16_t seats = t.Sch[c].Seats;
+    if (st.Place > seats) trace.ExtraAdding(sid, c);
+    if (st.Place >= seats || c == traced) trace.Admitted(c, st.Score, sid, st.Place, seats);
+  }
+}
+
+bool ByProcess(const Tables& t, const Rules& rules) {
+  if (rules.ties != TieRule::All || t.HasPools()) return false;
+  for (int32_t c = 1; c <= t.TotSch; ++c)
+    if (t.Sch[c].MinScore != 0) return false;
+  return true;
+}
+
+int64_t ProcessBudget(const Tables& t) {
+  return kBudgetPerUnit * (int64_t{t.TotStud} + static_cast<int64_t>(t.Choices.size())) +
+         kBudgetFloor;
+}
+
+Method PlaceStudents(Tables& t, const Rules& rules, Trace& trace) {
+  if (ByProcess(t, rules)) {
+    const bool fresh = Unplaced(t);
+    const int64_t budget = ProcessBudget(t);
+    Held held(trace);
+    if (PlaceStudents(t, held, budget).finished) {
+      if (held.Whole()) {
+        held.Replay();
+        return Method::Process;
+      }
+      // Too many lines to hold: the same run again, which finishes as it did, writes them.
+      if (fresh) {
+        ClearPlacement(t);
+        PlaceStudents(t, trace, budget);
+        return Method::Process;
+      }
+    }
+  }
+  PlaceByLimits(t, rules, trace);
+  return Method::Limits;
+}
+
+void PlaceStudents(Tables& t, Trace& trace) {
+  PlaceStudents(t, Rules{}, trace);
+}
+
+void ClearPlacement(Tables& t) {
+  for (int32_t i = 1; i <= t.TotStud; ++i) {
+    TStudRec& s = t.Stud[i];
+    s.School = s.ChoiceNo = 0;
+    s.Pool = 0;
+    s.Place = 0;
+    t.Rank[i].Next = 0;
+  }
+  for (int32_t c = 1; c <= t.TotSch; ++c) {
+    TSchRec& s = t.Sch[c];
+    s.Count = s.Last = 0;
+    s.Top = s.Base = 0;
+  }
+  for (TPoolRec& pool : t.Pools) {
+    pool.Count = pool.Last = 0;
+    pool.Top = pool.Base = 0;
+  }
+  t.TotAdmitted = t.TotSeats = 0;
 }
 
 void SumSchools(Tables& t) {

@@ -28,10 +28,11 @@ inline Work Place(core::Tables& t, int64_t budget) {
     const uint16_t score = t.Rank[pos].Score;
     core::TStudRec& st = t.Stud[t.Rank[pos].StudNo];
     if (st.School != 0) continue;
+    const uint16_t* choice = t.Choice(t.Rank[pos].StudNo);
     bool placed = false;
-    for (uint16_t j = 1; st.Choice[j] != 0 && !placed; ++j) {
+    for (uint16_t j = 1; choice[j] != 0 && !placed; ++j) {
       if (w.visits + ++w.tries + w.evictions > budget) return w;
-      const uint16_t c = st.Choice[j];
+      const uint16_t c = choice[j];
       core::TSchRec& sch = t.Sch[c];
       int32_t resume = pos;
       ++sch.Count;
@@ -44,7 +45,8 @@ inline Work Place(core::Tables& t, int64_t budget) {
         sch.Last = head.Next;
         t.Rank[e].Next = 0;
         core::TStudRec& out = t.Stud[head.StudNo];
-        out.School = out.ChoiceNo = out.Place = 0;
+        out.School = out.ChoiceNo = 0;
+        out.Place = 0;
         --sch.Count;
         if (e <= resume) resume = e - 1;
         placed = true;

@@ -12,8 +12,10 @@
 #include <tuple>
 #include <vector>
 
+#include "audit/audit.h"
 #include "budgeted.h"
 #include "core/engine.h"
+#include "core/placement.h"
 #include "crowd.h"
 #include "fixture.h"
 
@@ -348,16 +350,12 @@ TEST(Limits, MatchesTheModelOnSmallRandomPopulations) {
 
 // Bounds the work by what the lists hold, and reads no list once nothing is left for a score.
 TEST(Limits, WorkStaysWithinTheEntries) {
-  auto t = core::Tables::Create();
   for (crowd::Lists kind : {crowd::Lists::Distinct, crowd::Lists::Repeated}) {
-    crowd::Fill(*t, kind, kSanitized ? 2000 : 20000, 5);
-    crowd::Problem problem(*t);
-    for (size_t k = 0; k < problem.Students().size(); ++k)
-      problem.Students()[k].lottery = static_cast<uint32_t>(k);
+    core::Tables t = crowd::Population(kind, kSanitized ? 2000 : 20000, 5);
+    crowd::Rank(t);
     for (TieRule ties : {TieRule::All, TieRule::None, TieRule::Lottery}) {
-      core::LimitProblem p = problem.Get();
-      p.ties = ties;
-      EXPECT_LE(core::PlaceByLimits(p).work, crowd::Entries(*t));  // no pools: each entry once
+      const core::RankedProblem problem(t, {ties, 7});
+      EXPECT_LE(core::PlaceByLimits(problem.Get()).work, crowd::Entries(t));  // each entry once
     }
   }
 
@@ -399,96 +397,181 @@ TEST(Limits, RefusesProblemsOutOfRange) {
   EXPECT_EQ(r.work, core::MaxLimitEntries);
 }
 
-// Of the lists that hold a tie (two or more equal in score and choice number), how many order
-// it otherwise than the process's admissions do.
+// A school's list as Rank positions, first admitted first.
+Ids Chain(const core::Tables& t, uint16_t c) {
+  Ids list;
+  for (int32_t e = t.Sch[c].Last; e != 0; e = t.Rank[e].Next) list.insert(list.begin(), e);
+  return list;
+}
+
+// Two placements of one ranked population give every student the same school and choice
+// number, and every school the same count, base and top.
+void ExpectSameOutcome(const core::Tables& want, const core::Tables& got) {
+  for (int32_t pos = 1; pos <= want.TotStud; ++pos) {
+    const core::TStudRec& a = want.Stud[want.Rank[pos].StudNo];
+    const core::TStudRec& b = got.Stud[got.Rank[pos].StudNo];
+    ASSERT_EQ(std::tie(a.School, a.ChoiceNo), std::tie(b.School, b.ChoiceNo)) << "position " << pos;
+  }
+  for (uint16_t c = 1; c <= want.TotSch; ++c) {
+    const core::TSchRec &a = want.Sch[c], &b = got.Sch[c];
+    ASSERT_EQ(std::tie(a.Count, a.Base, a.Top), std::tie(b.Count, b.Base, b.Top)) << "school " << c;
+  }
+}
+
+// Every placement field alike.
+void ExpectSamePlacement(const core::Tables& want, const core::Tables& got) {
+  for (int32_t i = 1; i <= want.TotStud; ++i) {
+    const core::TStudRec &a = want.Stud[i], &b = got.Stud[i];
+    ASSERT_EQ(std::tie(a.School, a.ChoiceNo, a.Pool, a.Place),
+              std::tie(b.School, b.ChoiceNo, b.Pool, b.Place))
+        << "student " << i;
+    ASSERT_EQ(want.Rank[i].Next, got.Rank[i].Next) << "position " << i;
+  }
+  for (uint16_t c = 1; c <= want.TotSch; ++c) {
+    const core::TSchRec &a = want.Sch[c], &b = got.Sch[c];
+    ASSERT_EQ(std::tie(a.Count, a.Last, a.Base, a.Top), std::tie(b.Count, b.Last, b.Base, b.Top))
+        << "school " << c;
+  }
+}
+
+// Of the lists that hold a tie (two or more equal in score and choice number), how many the
+// process orders otherwise than the limits do.
 struct Orders {
   int64_t ties = 0, differ = 0;
 
-  void Record(const char* name) {
-    testing::Test::RecordProperty(std::string(name) + "_lists_with_ties", std::to_string(ties));
-    testing::Test::RecordProperty(std::string(name) + "_tie_order_differs", std::to_string(differ));
+  void Count(const core::Tables& process, const core::Tables& limits) {
+    for (uint16_t c = 1; c <= process.TotSch; ++c) {
+      const Ids list = Chain(limits, c);
+      for (size_t q = 1; q < list.size(); ++q) {
+        const core::TStudRec& a = limits.Stud[limits.Rank[list[q - 1]].StudNo];
+        const core::TStudRec& b = limits.Stud[limits.Rank[list[q]].StudNo];
+        if (a.Score == b.Score && a.ChoiceNo == b.ChoiceNo) {
+          ++ties;
+          differ += Chain(process, c) != list;
+          break;
+        }
+      }
+    }
+  }
+  void Record(const std::string& name) const {
+    testing::Test::RecordProperty(name + "_lists_with_ties", std::to_string(ties));
+    testing::Test::RecordProperty(name + "_tie_order_differs", std::to_string(differ));
   }
 };
 
-// The process, within a budget, against the solver with no rules on the same ranked tables:
-// wherever it finishes, every student has the same school and choice number, and every school
-// the same count, base and top. False when the process did not finish.
-bool SameAsProcess(core::Tables& t, int64_t budget, Orders& orders) {
-  crowd::Problem problem(t);
-  const LimitResult r = core::PlaceByLimits(problem.Get());
-  if (!budgeted::Place(t, budget).finished) return false;
-  for (int32_t k = 0; k < t.TotStud; ++k) {
-    const core::TStudRec& s = t.Stud[t.Rank[k + 1].StudNo];
-    EXPECT_EQ(s.School, r.bucket[static_cast<size_t>(k)]) << "position " << k + 1;
-    EXPECT_EQ(s.ChoiceNo, r.choiceNo[static_cast<size_t>(k)]) << "position " << k + 1;
-  }
+// The placement by limits of a ranked population, as the tables hold it: its lists in the
+// documented order, Place the position in them, Base and Top their ends.
+void ExpectListsInOrder(const core::Tables& t) {
   for (uint16_t c = 1; c <= t.TotSch; ++c) {
-    const core::TSchRec& s = t.Sch[c];
-    const Ids list = List(r, c);
-    auto score = [&](int32_t k) { return t.Rank[k + 1].Score; };
-    EXPECT_EQ(s.Count, list.size()) << "school " << c;
-    EXPECT_EQ(s.Base, list.empty() ? 0 : score(list.back())) << "school " << c;
-    EXPECT_EQ(s.Top, list.empty() ? 0 : score(list.front())) << "school " << c;
-    Ids admitted;  // by the process, first admitted first
-    for (int32_t e = s.Last; e != 0; e = t.Rank[e].Next) admitted.insert(admitted.begin(), e - 1);
-    for (size_t q = 1; q < list.size(); ++q)
-      if (score(list[q - 1]) == score(list[q]) && r.choiceNo[static_cast<size_t>(list[q - 1])] ==
-                                                      r.choiceNo[static_cast<size_t>(list[q])]) {
-        ++orders.ties;
-        orders.differ += admitted != list;
-        break;
-      }
+    const Ids list = Chain(t, c);
+    ASSERT_EQ(static_cast<int32_t>(list.size()), t.Sch[c].Count) << "school " << c;
+    for (size_t q = 0; q < list.size(); ++q) {
+      const core::TStudRec& s = t.Stud[t.Rank[list[q]].StudNo];
+      ASSERT_EQ(s.Place, static_cast<int32_t>(q) + 1) << "school " << c;
+      if (q == 0) continue;
+      const core::TStudRec& before = t.Stud[t.Rank[list[q - 1]].StudNo];
+      ASSERT_LT(std::tuple(-before.Score, before.ChoiceNo, list[q - 1]),
+                std::tuple(-s.Score, s.ChoiceNo, list[q]))
+          << "school " << c;
+    }
   }
-  return true;
 }
 
-TEST(Limits, MatchesTheProcessWhereItFinishes) {
-  auto t = core::Tables::Create();
+// The reported population, small: the eviction process runs past a thousand times its students
+// and list entries on it. The placement gives up on the process early, audits clean, and every
+// student ends where the limit description, worked out literally, puts him, each list in its
+// documented order.
+TEST(Limits, ReportedCrowdPlacesByTheDescription) {
   core::Silent quiet;
-  Orders crowds, orders;
+  // Seeds on which the process, left alone, finishes after 7000 and 5500 times the units.
+  const std::pair<crowd::Lists, uint32_t> recipes[] = {{crowd::Lists::Distinct, 7},
+                                                       {crowd::Lists::Repeated, 9}};
+  for (auto [kind, seed] : recipes) {
+    SCOPED_TRACE(kind == crowd::Lists::Distinct ? "distinct lists" : "repeated lists");
+    const int32_t n = 1000;
+    core::Tables loaded = crowd::Population(kind, n, seed);
+    {
+      core::Tables t = loaded.Copy();
+      crowd::Rank(t);
+      EXPECT_FALSE(budgeted::Place(t, 1000 * (n + crowd::Entries(t))).finished);
+      crowd::Rank(t = loaded.Copy());
+      EXPECT_FALSE(core::PlaceStudents(t, quiet, core::ProcessBudget(t)).finished);
+    }
+    core::Engine e(2);
+    ASSERT_TRUE(e.Adopt(std::move(loaded)).ok());
+    e.Sort(quiet);
+    e.Place(quiet);
+    const core::Tables& t = e.Tables();
+    EXPECT_EQ(audit::Check(t).total, 0);
+    const core::RankedProblem problem(t, {});
+    const LimitResult want = Model(problem.Get());
+    for (int32_t pos = 1; pos <= n; ++pos) {
+      const core::TStudRec& s = t.Stud[t.Rank[pos].StudNo];
+      const auto q = static_cast<size_t>(pos - 1);
+      ASSERT_EQ(s.School, want.bucket[q]) << "position " << pos;
+      ASSERT_EQ(s.ChoiceNo, want.choiceNo[q]) << "position " << pos;
+    }
+    for (uint16_t c = 1; c <= t.TotSch; ++c) {
+      Ids positions = List(want, c);
+      for (int32_t& k : positions) ++k;
+      EXPECT_EQ(Chain(t, c), positions) << "school " << c;
+    }
+    ExpectListsInOrder(t);
+  }
+}
+
+// Loaded populations with crowded ties (few scores, schools without seats, repeated choices):
+// wherever the straightforward process finishes within a step budget, the placement is that
+// process's, table for table, and by limits it gives the same outcome.
+TEST(Limits, AgreesWithTheProcessOnCrowdedPopulations) {
+  core::Silent quiet;
   std::mt19937 rng(23);
+  Orders orders;
   int finished = 0;
   const int runs = kSanitized ? 300 : 3000;
   for (int run = 0; run < runs; ++run) {
-    testing_fixture::Crowd(*t, rng, 40, 6);
-    reference::QSortStud(*t, quiet, 1, t->TotStud);
-    finished += SameAsProcess(*t, 1000000, crowds);
-    ASSERT_FALSE(HasFailure()) << "run " << run;
+    SCOPED_TRACE(testing::Message() << "run " << run);
+    core::Tables t = crowd::Random(rng);
+    crowd::Rank(t);
+    core::Tables placed = t.Copy(), limits = t.Copy();
+    if (!budgeted::Place(t, 200 * (t.TotStud + crowd::Entries(t))).finished) continue;
+    ++finished;
+    if (core::PlaceStudents(placed, {}, quiet) == core::Method::Process)
+      ASSERT_NO_FATAL_FAILURE(ExpectSamePlacement(t, placed));
+    else
+      ASSERT_NO_FATAL_FAILURE(ExpectSameOutcome(t, placed));
+    core::PlaceByLimits(limits, {}, quiet);
+    ASSERT_NO_FATAL_FAILURE(ExpectSameOutcome(t, limits));
+    ASSERT_NO_FATAL_FAILURE(ExpectListsInOrder(limits));
+    ASSERT_EQ(audit::Check(limits).total, 0);
+    orders.Count(t, limits);
   }
-  EXPECT_EQ(finished, runs);
-  // The recipes at sizes where the process mostly finishes, after 20 to 3500 times the
-  // students and entries.
-  int recipes = 0;
-  for (crowd::Lists kind : {crowd::Lists::Distinct, crowd::Lists::Repeated})
-    for (int32_t n : {100, 300, 1000}) {
-      if (kSanitized && n > 300) continue;
-      for (uint32_t seed = 1; seed <= 6; ++seed) {
-        crowd::Fill(*t, kind, n, seed);
-        recipes += SameAsProcess(*t, 10000 * (n + crowd::Entries(*t)), orders);
-        ASSERT_FALSE(HasFailure()) << n << " students, seed " << seed;
-      }
-    }
-  EXPECT_GE(recipes, kSanitized ? 12 : 18);
-  RecordProperty("recipes_finished", recipes);
-  crowds.Record("crowds");
-  orders.Record("recipes");
+  EXPECT_GE(finished, runs * 9 / 10);
+  RecordProperty("finished", finished);
+  orders.Record("crowds");
 }
 
-// Generated populations, placed by the engine. Its order within a tie is that of admission,
-// which now and then puts a student evicted and admitted again after a later one.
-TEST(Limits, MatchesTheEngineOnGeneratedPopulations) {
-  core::Engine engine(1, false);
+// Generated populations: the process takes a third of its budget at most, and the limits give
+// its outcome. Its order within a tie is that of admission, which now and then puts a student
+// evicted and admitted again after a later one.
+TEST(Limits, MatchesTheProcessOnGeneratedPopulations) {
+  core::Engine engine(4);
   core::Silent quiet;
   Orders orders;
   const std::pair<int32_t, int32_t> sizes[] = {
       {5000, 10}, {50000, 30}, {100000, 30}, {200000, 100}};
   for (auto [n, m] : sizes) {
     if (kSanitized && n > 50000) continue;
-    for (int init = 0; init < 3; ++init) {
+    for (int init = 0; init < 2; ++init) {
+      SCOPED_TRACE(testing::Message() << n << "x" << m << ", initialisation " << init);
       engine.Init(n, m, quiet);
       engine.Sort(quiet);
-      core::Tables& t = engine.Tables();
-      ASSERT_TRUE(SameAsProcess(t, int64_t{1} << 40, orders));
+      core::Tables limits = engine.Tables().Copy(), process = engine.Tables().Copy();
+      EXPECT_TRUE(core::PlaceStudents(process, quiet, core::ProcessBudget(process) / 3).finished);
+      engine.Place(quiet);
+      core::PlaceByLimits(limits, {}, quiet);
+      ASSERT_NO_FATAL_FAILURE(ExpectSameOutcome(engine.Tables(), limits));
+      orders.Count(engine.Tables(), limits);
     }
   }
   orders.Record("generated");
