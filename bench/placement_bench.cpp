@@ -47,7 +47,7 @@ void Worst(benchmark::State& state) {
   state.counters["by_limits"] = how == core::Method::Limits;
 }
 BENCHMARK(Worst)
-    ->ArgsProduct({{0, 1}, {6000, 200000}})
+    ->ArgsProduct({{0, 1}, {6000, 200000, core::MaxStud}})
     ->ArgNames({"repeated", "students"})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)

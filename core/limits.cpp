@@ -351,7 +351,15 @@ RankedProblem::RankedProblem(const Tables& t, const Rules& rules) {
     for (std::size_t i = 1; i <= n; ++i) lottery[i] = s = s * RandMul + RandInc;
   }
   students_.resize(n);
+  // Records fetched ahead, the ranking scatters them: both lines that Category through First
+  // may fall on.
+  constexpr std::size_t kAhead = 32;
   for (std::size_t q = 0; q < n; ++q) {
+    if (q + kAhead < n) {
+      const TStudRec& ahead = t.Stud[t.Rank[q + 1 + kAhead].StudNo];
+      Prefetch(&ahead.Category);
+      Prefetch(&ahead.First);
+    }
     const TRankRec& r = t.Rank[q + 1];
     const TStudRec& st = t.Stud[r.StudNo];
     students_[q] = {r.Score, st.Category, lottery.empty() ? 0 : lottery[Idx(r.StudNo)],

@@ -27,14 +27,14 @@ void PlaceStudents(Tables& t, Trace& trace);
 
 // Whether the eviction process may place t under the rules.
 bool ByProcess(const Tables& t, const Rules& rules);
-// Work units the eviction process may take on t: a multiple of its students and list slots, far
-// above what any generated population takes, yet short enough that giving up and placing by
-// limits stays well within a second at the largest sizes.
+// Work units the eviction process may take on t: a multiple of what one pass over its students
+// and lists takes, far above what generated populations take, yet short enough that giving up
+// and placing by limits stays well within a second at the largest sizes.
 int64_t ProcessBudget(const Tables& t);
-// Today's eviction process, counting its work: a unit for each position visited, list slot
-// scanned and student evicted, for each 64 positions passed over at once after a rewind, and
-// for each 8 schools looked at when the score changes. It stops once the work passes the
-// budget, leaving the tables half placed and the trace with the lines of what it did.
+// Today's eviction process, counting its work: a unit for each position visited and each
+// student evicted, an eighth for each list slot scanned, each 64 positions passed over at once
+// after a rewind and each 8 schools looked at when the score changes. It stops once the work
+// passes the budget, leaving the tables half placed and the trace with the lines of what it did.
 struct Attempt {
   bool finished;
   int64_t work;
