@@ -18,6 +18,7 @@
 #include "core/placement.h"
 #include "crowd.h"
 #include "fixture.h"
+#include "reference/reference.h"
 
 namespace {
 
@@ -520,38 +521,75 @@ TEST(Limits, ReportedCrowdPlacesByTheDescription) {
   }
 }
 
-// Loaded populations with crowded ties (few scores, schools without seats, repeated choices):
-// wherever the straightforward process finishes within a step budget, the placement is that
-// process's, table for table, and by limits it gives the same outcome.
-TEST(Limits, AgreesWithTheProcessOnCrowdedPopulations) {
+// The trace as data, line by line.
+struct Lines final : core::Trace {
+  std::vector<std::tuple<int, int32_t, int32_t, int32_t>> lines;
+  int32_t TracedSchool() const override { return 2; }
+  void Evicting(int32_t sid, int32_t evicted) override { lines.emplace_back(0, sid, evicted, 0); }
+  void ExtraAdding(int32_t sid, uint16_t c) override { lines.emplace_back(1, sid, c, 0); }
+  void Admitted(uint16_t c, uint16_t score, int32_t sid, int32_t count, uint16_t seats) override {
+    lines.emplace_back(2 + c * 100000 + score, sid, count, seats);
+  }
+};
+
+// A ranked population placed by the straightforward process, if it finishes within the step
+// budget, beside the placement: where that is the process's, table for table and line for line;
+// by limits (then or when asked), the same outcome. False when the process did not finish.
+bool AgreesWithTheProcess(const core::Tables& ranked, int64_t steps, Orders& orders) {
+  core::Tables t = ranked.Copy();
+  if (!budgeted::Place(t, steps).finished) return false;
+  core::Tables ref = ranked.Copy(), placed = ranked.Copy(), limits = ranked.Copy();
+  Lines refLines, lines;
+  reference::PlaceStudents(ref, refLines);
+  if (core::PlaceStudents(placed, {}, lines) == core::Method::Process) {
+    EXPECT_NO_FATAL_FAILURE(ExpectSamePlacement(ref, placed));
+    EXPECT_EQ(refLines.lines, lines.lines);
+  } else {
+    EXPECT_NO_FATAL_FAILURE(ExpectSameOutcome(ref, placed));
+  }
   core::Silent quiet;
+  core::PlaceByLimits(limits, {}, quiet);
+  EXPECT_NO_FATAL_FAILURE(ExpectSameOutcome(ref, limits));
+  EXPECT_NO_FATAL_FAILURE(ExpectListsInOrder(limits));
+  EXPECT_EQ(audit::Check(limits).total, 0);
+  orders.Count(ref, limits);
+  return true;
+}
+
+// Loaded populations with crowded ties (few scores, schools without seats, repeated choices),
+// and the reported recipes at sizes where the process still finishes: wherever it finishes
+// within a step budget, the placement agrees with it.
+TEST(Limits, AgreesWithTheProcessOnCrowdedPopulations) {
   std::mt19937 rng(23);
-  Orders orders;
+  Orders crowds, recipes;
   int finished = 0;
   const int runs = kSanitized ? 300 : 3000;
   for (int run = 0; run < runs; ++run) {
-    SCOPED_TRACE(testing::Message() << "run " << run);
     core::Tables t = crowd::Random(rng);
     crowd::Rank(t);
-    core::Tables placed = t.Copy(), limits = t.Copy();
-    if (!budgeted::Place(t, 200 * (t.TotStud + crowd::Entries(t))).finished) continue;
-    ++finished;
-    if (core::PlaceStudents(placed, {}, quiet) == core::Method::Process)
-      ASSERT_NO_FATAL_FAILURE(ExpectSamePlacement(t, placed));
-    else
-      ASSERT_NO_FATAL_FAILURE(ExpectSameOutcome(t, placed));
-    core::PlaceByLimits(limits, {}, quiet);
-    ASSERT_NO_FATAL_FAILURE(ExpectSameOutcome(t, limits));
-    ASSERT_NO_FATAL_FAILURE(ExpectListsInOrder(limits));
-    ASSERT_EQ(audit::Check(limits).total, 0);
-    orders.Count(t, limits);
+    finished += AgreesWithTheProcess(t, 200 * (t.TotStud + crowd::Entries(t)), crowds);
+    ASSERT_FALSE(HasFailure()) << "run " << run;
   }
   EXPECT_GE(finished, runs * 9 / 10);
-  RecordProperty("finished", finished);
-  orders.Record("crowds");
+  int recipesFinished = 0;
+  for (crowd::Lists kind : {crowd::Lists::Distinct, crowd::Lists::Repeated})
+    for (int32_t n : {100, 300, 500}) {
+      if (kSanitized && n > 300) continue;
+      for (uint32_t seed = 1; seed <= 4; ++seed) {
+        core::Tables t = crowd::Population(kind, n, seed);
+        crowd::Rank(t);
+        recipesFinished += AgreesWithTheProcess(t, 1000 * (n + crowd::Entries(t)), recipes);
+        ASSERT_FALSE(HasFailure()) << n << " students, seed " << seed;
+      }
+    }
+  EXPECT_GE(recipesFinished, kSanitized ? 12 : 18);
+  RecordProperty("crowds_finished", finished);
+  RecordProperty("recipes_finished", recipesFinished);
+  crowds.Record("crowds");
+  recipes.Record("recipes");
 }
 
-// Generated populations: the process takes a third of its budget at most, and the limits give
+// Generated populations: the process takes an eighth of its budget at most, and the limits give
 // its outcome. Its order within a tie is that of admission, which now and then puts a student
 // evicted and admitted again after a later one.
 TEST(Limits, MatchesTheProcessOnGeneratedPopulations) {
@@ -567,7 +605,7 @@ TEST(Limits, MatchesTheProcessOnGeneratedPopulations) {
       engine.Init(n, m, quiet);
       engine.Sort(quiet);
       core::Tables limits = engine.Tables().Copy(), process = engine.Tables().Copy();
-      EXPECT_TRUE(core::PlaceStudents(process, quiet, core::ProcessBudget(process) / 3).finished);
+      EXPECT_TRUE(core::PlaceStudents(process, quiet, core::ProcessBudget(process) / 8).finished);
       engine.Place(quiet);
       core::PlaceByLimits(limits, {}, quiet);
       ASSERT_NO_FATAL_FAILURE(ExpectSameOutcome(engine.Tables(), limits));
