@@ -589,6 +589,30 @@ TEST(Limits, AgreesWithTheProcessOnCrowdedPopulations) {
   recipes.Record("recipes");
 }
 
+// A finished process whose trace is longer than can be held back is run again to write it.
+TEST(Limits, LongTraceIsWrittenWhole) {
+  const int32_t n = 140000;  // one seat, all tied: 2n - 1 lines
+  core::Tables t;
+  t.Size(n, 2 * static_cast<std::size_t>(n) + 1, 1);
+  t.TotStud = n;
+  t.TotSch = 1;
+  t.TotCh = 2;
+  t.Sch[1].Seats = 1;
+  for (int32_t i = 1; i <= n; ++i) {
+    t.Stud[i].Score = 1500;
+    t.Stud[i].First = static_cast<uint32_t>(2 * i - 2);
+    t.Choices[static_cast<std::size_t>(2 * i - 1)] = 1;
+    t.Rank[i] = {1500, i, 0};
+  }
+  core::Tables ref = t.Copy();
+  Lines refLines, lines;
+  reference::PlaceStudents(ref, refLines);
+  ASSERT_EQ(core::PlaceStudents(t, {}, lines), core::Method::Process);
+  EXPECT_EQ(lines.lines.size(), 2u * n - 1);
+  EXPECT_EQ(lines.lines, refLines.lines);
+  ExpectSamePlacement(ref, t);
+}
+
 // Generated populations: the process takes an eighth of its budget at most, and the limits give
 // its outcome. Its order within a tie is that of admission, which now and then puts a student
 // evicted and admitted again after a later one.
