@@ -373,6 +373,10 @@ Attempt PlaceStudents(Tables& t, Trace& trace, int64_t budget) {
 }
 
 void PlaceByLimits(Tables& t, const Rules& rules, Trace& trace) {
+  if (t.TotStud < 1 || t.TotSch < 1) {  // nobody to place, or nowhere to
+    ClearPlacement(t);
+    return;
+  }
   const RankedProblem problem(t, rules);
   const LimitResult r = PlaceByLimits(problem.Get());
   const int32_t k = t.TotSch;

@@ -407,4 +407,16 @@ TEST(PlacementRules, SecondPlacement) {
   }
 }
 
+// Before any population, a placement under any rule places nobody.
+TEST(PlacementRules, NothingToPlace) {
+  for (core::TieRule ties : {core::TieRule::All, core::TieRule::None, core::TieRule::Lottery}) {
+    core::Engine e(1);
+    e.SetRules({ties, 1});
+    Counter n;
+    e.Place(n);
+    EXPECT_EQ(e.TotalAdmitted(), 0);
+    EXPECT_EQ(n.admissions, 0);
+  }
+}
+
 }  // namespace
