@@ -4,25 +4,25 @@
 // Calibrate* run once each: their counters are the figures, their times only what one took.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "core/engine.h"
 #include "core/generator.h"
 #include "core/limits.h"
+#include "core/parallel.h"
 #include "core/placement.h"
 #include "crowd.h"
 
 namespace {
 
-double PerUnit(int64_t work, int64_t units) {
-  return static_cast<double>(work) / static_cast<double>(units);
-}
-
-// What the process's budget is counted in.
-int64_t Units(const core::Tables& t) {
-  return t.TotStud + static_cast<int64_t>(t.Choices.size());
+// The work of one pass over the students and their lists, what the process's budget counts in.
+double Passes(int64_t work, const core::Tables& t) {
+  return static_cast<double>(work) /
+         static_cast<double>(t.TotStud + static_cast<int64_t>(t.Choices.size() >> 3));
 }
 
 core::Tables RankedCrowd(int64_t kind, int64_t students, uint32_t seed = 1) {
@@ -164,34 +164,58 @@ BENCHMARK(Rules)
     ->ReportAggregatesOnly(true)
     ->UseRealTime();
 
-// The process's work on a generated population (students, choices, which initialisation of
-// the generator's sequence), per unit of its budget (students + list slots).
+// The process's work on the generated populations of initialisations 1..inits of the
+// generator's sequence (students, choices, inits), in passes: its median, 99th percentile and
+// largest, and how many times the largest the budget is. The initialisations are shared out
+// among threads, each starting from the generator jumped ahead.
 void CalibrateGenerated(benchmark::State& state) {
   const auto n = static_cast<int32_t>(state.range(0)), m = static_cast<int32_t>(state.range(1));
-  core::Engine e(0);
-  core::Silent quiet;
-  e.SetSeed(
-      core::Advance(0, core::DrawsOfPopulation(n, m) * static_cast<uint64_t>(state.range(2) - 1)));
-  e.Init(n, m, quiet);
-  e.Sort(quiet);
-  core::Tables t = e.Tables().Copy();
-  core::Attempt a{};
-  for (auto _ : state) a = core::PlaceStudents(t, quiet, INT64_MAX);
-  state.counters["work/unit"] = PerUnit(a.work, Units(t));
-  state.counters["budget/work"] = PerUnit(core::ProcessBudget(t), a.work);
+  const auto inits = static_cast<int32_t>(state.range(2));
+  std::vector<double> passes(static_cast<size_t>(inits));
+  double margin = 0;
+  for (auto _ : state) {
+    const int32_t threads = std::max(1, std::min(core::Cores(), 8));
+    std::vector<std::thread> crew;
+    std::vector<double> least(static_cast<size_t>(threads), 1e300);
+    for (int32_t k = 0; k < threads; ++k)
+      crew.emplace_back([&, k] {
+        core::Engine e(1);
+        core::Silent quiet;
+        const int32_t lo = inits * k / threads, hi = inits * (k + 1) / threads;
+        e.SetSeed(core::Advance(0, core::DrawsOfPopulation(n, m) * static_cast<uint64_t>(lo)));
+        for (int32_t i = lo; i < hi; ++i) {
+          e.Init(n, m, quiet);
+          e.Sort(quiet);
+          core::Tables t = e.Tables().Copy();
+          const core::Attempt a = core::PlaceStudents(t, quiet, INT64_MAX);
+          passes[static_cast<size_t>(i)] = Passes(a.work, t);
+          least[static_cast<size_t>(k)] =
+              std::min(least[static_cast<size_t>(k)],
+                       static_cast<double>(core::ProcessBudget(t)) / static_cast<double>(a.work));
+        }
+      });
+    for (std::thread& th : crew) th.join();
+    margin = *std::min_element(least.begin(), least.end());
+  }
+  std::sort(passes.begin(), passes.end());
+  state.counters["median"] = passes[passes.size() / 2];
+  state.counters["p99"] = passes[passes.size() * 99 / 100];
+  state.counters["max"] = passes.back();
+  state.counters["budget/max"] = margin;
 }
 BENCHMARK(CalibrateGenerated)
-    ->ArgsProduct({{5000}, {10, 100}, {1, 2, 10, 100}})
-    ->ArgsProduct({{20000, 50000}, {10, 30, 60, 100}, {1, 2, 10, 100}})
-    ->ArgsProduct({{100000}, {10, 30, 100}, {1, 2, 10, 100}})
-    ->ArgsProduct({{150000}, {60}, {1, 2, 10, 100}})
-    ->ArgsProduct({{200000}, {10, 30, 100}, {1, 2, 10, 100}})
-    ->ArgNames({"students", "choices", "init"})
+    ->Args({5000, 10, 1000})
+    ->Args({5000, 100, 1000})
+    ->ArgsProduct({{20000, 50000, 100000, 150000}, {10, 30, 60, 100}, {200}})
+    ->ArgsProduct({{200000}, {10, 30, 60, 90}, {1000}})
+    ->Args({200000, 100, 7500})
+    ->ArgNames({"students", "choices", "inits"})
     ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 // The process on the reported recipes (kind, students, seed) until its budget runs out: whether
-// it finished, and its work per unit; the time is that of the attempt alone.
+// it finished, and its work in passes; the time is that of the attempt alone.
 void CalibrateCrowd(benchmark::State& state) {
   core::Tables t =
       RankedCrowd(state.range(0), state.range(1), static_cast<uint32_t>(state.range(2)));
@@ -199,7 +223,7 @@ void CalibrateCrowd(benchmark::State& state) {
   core::Attempt a{};
   for (auto _ : state) a = core::PlaceStudents(t, quiet, core::ProcessBudget(t));
   state.counters["finished"] = a.finished;
-  state.counters["work/unit"] = PerUnit(a.work, Units(t));
+  state.counters["passes"] = Passes(a.work, t);
 }
 BENCHMARK(CalibrateCrowd)
     ->ArgsProduct({{0, 1}, {1000, 6000, 20000, 200000}, {1, 2, 3}})

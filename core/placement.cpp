@@ -13,11 +13,11 @@ namespace core {
 namespace {
 
 // The eviction process's budget: kBudgetPasses times the work of one pass that visits every
-// student and scans every list, at most kBudgetMost, which no generated population comes near
-// and which keeps giving up within about a second at the tables' limits; and a floor for small
-// populations. See the README for what generated populations take.
+// student and scans every list, but at most kBudgetMost (above 32 passes of the largest
+// generated population), so that giving up stays within about a second at the tables' limits;
+// and a floor for small populations. See the README for what generated populations take.
 constexpr int64_t kBudgetPasses = 32;
-constexpr int64_t kBudgetMost = int64_t{1} << 27;
+constexpr int64_t kBudgetMost = 100000000;
 constexpr int64_t kBudgetFloor = int64_t{1} << 18;
 
 // Copies of what decides a try, one array per field so that a new score's look at all schools
