@@ -419,4 +419,28 @@ TEST(PlacementRules, NothingToPlace) {
   }
 }
 
+// A generated population after a loaded one with categories and pools keeps none of them: it
+// places under any rule as a population without categories.
+TEST(PlacementRules, InitialisationAfterAPopulationWithPools) {
+  Population p({{1, 1}, {2, 5}});
+  p.Reserve({"Α", "Β"}, {{1, 2, 2}});
+  for (int k = 0; k < 6; ++k) p.Add(static_cast<uint16_t>(1600 - k), {1, 2}, 2);
+  core::Engine e(1);
+  ASSERT_TRUE(e.Adopt(p.t->Copy()).ok());
+  Counter n;
+  e.Sort(n);
+  e.Place(n);
+  ASSERT_EQ(e.Tables().Pools[1].Count, 2);
+  e.Init(5000, 10, n);
+  e.Sort(n);
+  e.SetRules({core::TieRule::None, 0});
+  e.Place(n);
+  const core::Tables& t = e.Tables();
+  for (int32_t i = 1; i <= t.TotStud; ++i) {
+    ASSERT_EQ(t.Stud[i].Category, 0) << "student " << i;
+    ASSERT_EQ(t.Stud[i].Pool, 0) << "student " << i;
+  }
+  EXPECT_EQ(e.TotalAdmitted(), 5000);
+}
+
 }  // namespace
