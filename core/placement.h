@@ -32,9 +32,10 @@ bool ByProcess(const Tables& t, const Rules& rules);
 // and placing by limits stays well within a second at the largest sizes.
 int64_t ProcessBudget(const Tables& t);
 // Today's eviction process, counting its work: a unit for each position visited and each
-// student evicted, an eighth for each list slot scanned, each 64 positions passed over at once
-// after a rewind and each 8 schools looked at when the score changes. It stops once the work
-// passes the budget, leaving the tables half placed and the trace with the lines of what it did.
+// student evicted; an eighth for each list slot scanned, each 64 positions passed over at once
+// after a rewind, each position looked at when a school has a free seat again, and each 8
+// schools looked at when the score changes. It stops once the work passes the budget, leaving
+// the tables half placed and the trace with the lines of what it did.
 struct Attempt {
   bool finished;
   int64_t work;
