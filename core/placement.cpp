@@ -461,7 +461,9 @@ Method PlaceStudents(Tables& t, const Rules& rules, Trace& trace) {
         held.Replay();
         return Method::Process;
       }
-      // Too many lines to hold: the same run again, which finishes as it did, writes them.
+      // Too many lines to hold: the same run again, which finishes as it did, writes them. A
+      // placement that started from another cannot be run again, so the limits place afresh;
+      // after one of a ranked population it admits nobody and writes no line.
       if (fresh) {
         ClearPlacement(t);
         PlaceStudents(t, trace, budget);
