@@ -478,6 +478,17 @@ void ExpectListsInOrder(const core::Tables& t) {
   }
 }
 
+// The trace as data, line by line.
+struct Lines final : core::Trace {
+  std::vector<std::tuple<int, int32_t, int32_t, int32_t>> lines;
+  int32_t TracedSchool() const override { return 2; }
+  void Evicting(int32_t sid, int32_t evicted) override { lines.emplace_back(0, sid, evicted, 0); }
+  void ExtraAdding(int32_t sid, uint16_t c) override { lines.emplace_back(1, sid, c, 0); }
+  void Admitted(uint16_t c, uint16_t score, int32_t sid, int32_t count, uint16_t seats) override {
+    lines.emplace_back(2 + c * 100000 + score, sid, count, seats);
+  }
+};
+
 // The reported population, small: the eviction process runs past a thousand times its students
 // and list entries on it. The placement gives up on the process early, audits clean, and every
 // student ends where the limit description, worked out literally, puts him, each list in its
@@ -518,19 +529,15 @@ TEST(Limits, ReportedCrowdPlacesByTheDescription) {
       EXPECT_EQ(Chain(t, c), positions) << "school " << c;
     }
     ExpectListsInOrder(t);
+
+    // Placed again, nobody gets in: the placement by limits is where the process stops.
+    const core::Tables before = t.Copy();
+    Lines lines;
+    e.Place(lines);
+    EXPECT_TRUE(lines.lines.empty());
+    ExpectSamePlacement(before, e.Tables());
   }
 }
-
-// The trace as data, line by line.
-struct Lines final : core::Trace {
-  std::vector<std::tuple<int, int32_t, int32_t, int32_t>> lines;
-  int32_t TracedSchool() const override { return 2; }
-  void Evicting(int32_t sid, int32_t evicted) override { lines.emplace_back(0, sid, evicted, 0); }
-  void ExtraAdding(int32_t sid, uint16_t c) override { lines.emplace_back(1, sid, c, 0); }
-  void Admitted(uint16_t c, uint16_t score, int32_t sid, int32_t count, uint16_t seats) override {
-    lines.emplace_back(2 + c * 100000 + score, sid, count, seats);
-  }
-};
 
 // A ranked population placed by the straightforward process, if it finishes within the step
 // budget, beside the placement: where that is the process's, table for table and line for line;
