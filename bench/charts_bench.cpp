@@ -35,7 +35,7 @@ void Redraw(benchmark::State& state) {
   int turn = 0;
   for (auto _ : state) {
     const core::Engine& e = *years[turn++ % 2];
-    w.Show(report::Charts(e), 1, e.Tables().Stud[1].Score);
+    w.Show(report::Charts(e), 2000, 1, 1, e.Tables().Stud[1].Score);
     for (int tab = 0; tab < ui::ChartsWindow::kTabs; ++tab) {
       if (all) w.Tabs()->setCurrentIndex(tab);
       QApplication::processEvents();

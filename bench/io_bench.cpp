@@ -1,4 +1,5 @@
-// Saving and loading the largest population, beside writing and reading the same bytes.
+// Saving, exporting and loading the largest population, beside writing and reading the same
+// bytes.
 //   io_bench [--dir=FOLDER] [benchmark options]   (FOLDER: where the files go, /tmp by default)
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -6,6 +7,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,8 @@ struct Setup {
       std::fprintf(stderr, "%s\n", s.English().c_str());
       std::exit(1);
     }
+    engine.Sort(silent);
+    engine.Place(silent);
   }
   ~Setup() { std::filesystem::remove_all(dir); }
   std::string Students() const { return dir + "/students.csv"; }
@@ -44,9 +49,14 @@ void Save(benchmark::State& state) {
   Counters(state, std::filesystem::file_size(gSetup->Students()));
 }
 
+// The two files a save writes, as a set with the same flushes, from bytes made beforehand.
 void WriteSameBytes(benchmark::State& state) {
+  std::ifstream in(gSetup->dir + "/schools.csv", std::ios::binary);
+  const std::string schools{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   const std::string bytes = io::StudentsCsv(gSetup->engine.Tables());
-  for (auto _ : state) benchmark::DoNotOptimize(io::WriteAtomic(gSetup->Students(), bytes));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(io::WriteSet(
+        gSetup->dir, {{"schools.csv", io::Once(schools)}, {"students.csv", io::Once(bytes)}}));
   Counters(state, bytes.size());
 }
 
@@ -54,6 +64,12 @@ void Load(benchmark::State& state) {
   core::Engine engine;
   for (auto _ : state) benchmark::DoNotOptimize(io::LoadPopulation(gSetup->dir, engine));
   Counters(state, std::filesystem::file_size(gSetup->Students()));
+}
+
+// The placement's two files, the students' written as they are made.
+void Export(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(io::ExportResults(gSetup->dir, gSetup->engine));
+  Counters(state, std::filesystem::file_size(gSetup->dir + "/results-students.csv"));
 }
 
 void ReadSameBytes(benchmark::State& state) {
@@ -72,6 +88,7 @@ void ReadSameBytes(benchmark::State& state) {
 
 BENCHMARK(Save)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(WriteSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Export)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Load)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ReadSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -45,7 +45,7 @@ struct Session {
   ui::Headless h;
   session::Session session{h.Control(), h};
   std::vector<std::string> audit, explain;
-  std::vector<std::string> yearsPane, chancePane;
+  std::vector<std::string> yearsPane, chancePane, tryPane, comparePane;
 
   const core::Tables& Tables() { return h.Control().Engine().Tables(); }
 };
@@ -54,7 +54,7 @@ struct Range {
   int32_t lo, hi;
 };
 
-enum class Value { None, Whole, OnOff, Folder };
+enum class Value { None, Whole, OnOff, Folder, Applicant };
 
 struct Action;
 
@@ -140,6 +140,35 @@ std::string FolderOf(const Action& a) {
   return dir;
 }
 
+int32_t Whole(std::string_view arg, std::string_view text, Range r);
+
+// try=S:C1,C2,… with an optional :K, read as far as its form goes; the population checks the
+// rest when the action runs.
+session::Request ApplicantOf(std::string_view arg) {
+  const std::string_view value = arg.substr(arg.find('=') + 1);
+  const auto first = value.find(':');
+  const auto second = first == std::string_view::npos ? first : value.find(':', first + 1);
+  const bool third =
+      second != std::string_view::npos && value.find(':', second + 1) != std::string_view::npos;
+  if (first == std::string_view::npos || third || second == first + 1)
+    throw Refuse(arg, "expected S:C1,C2,… with an optional :K");
+  session::Request r;
+  r.score = Whole(arg, value.substr(0, first), {1, UINT16_MAX});
+  std::string_view list = value.substr(first + 1, second - first - 1);
+  for (size_t at = 0; at <= list.size();) {
+    const size_t end = std::min(list.find(',', at), list.size());
+    if (r.schools.size() == core::MaxCh - 1)
+      throw Refuse(arg, "more than " + std::to_string(core::MaxCh - 1) + " choices");
+    r.schools.push_back(Whole(arg, list.substr(at, end - at), {1, core::MaxSch}));
+    at = end + 1;
+  }
+  if (second != std::string_view::npos) {
+    r.category = value.substr(second + 1);
+    if (r.category.empty()) throw Refuse(arg, "missing category after ':'");
+  }
+  return r;
+}
+
 // The folder of a file action; what went wrong in it is the action's error.
 void InFolder(const Action& a, core::Status (ui::RunControl::*act)(const std::string&),
               Session& s) {
@@ -180,8 +209,14 @@ const ActionKind kActions[] = {
      [](Session& s, const Action&) { s.h.Control().AutoRunBtnClick(); },
      "the automatic-run button: all three steps, timed"},
     {"student", "student=S", Value::Whole, kStudent, Ctl::SIDspin, "the student selector",
-     [](Session& s, const Action& a) { s.h.Select(Spin::SID, a.value); },
-     "select student S and show him"},
+     [](Session& s, const Action& a) {
+       // As far as the selector goes: the boxes' students, or the population's when more.
+       const int32_t most = s.h.Spinbox(Spin::SID).Max();
+       if (a.value > most)
+         throw Refuse(a.arg, std::to_string(a.value) + " is out of range " + RangeText({1, most}));
+       s.h.Select(Spin::SID, a.value);
+     },
+     "select student S and show him, within the selector's range"},
     {"school", "school=C", Value::Whole, kSchool, Ctl::SchSpin, "the school selector",
      [](Session& s, const Action& a) {
        if (a.value > s.Tables().TotSch)
@@ -250,15 +285,43 @@ const ActionKind kActions[] = {
        s.yearsPane = s.session.YearsLines();
        s.chancePane.clear();  // it was of the years before
      },
-     "years 1..N of automatic runs at the boxes' size, each school's base over them (pane years)"},
+     "years 1..N of automatic runs at the boxes' size, or drawn from the loaded\n"
+     "                   population, each school's base over them (pane years)"},
     {"chance",
      "chance=S",
      Value::Whole,
-     {years::MinScore, years::MaxScore},
+     {1, UINT16_MAX},
      std::nullopt,
      {},
      [](Session& s, const Action& a) { Check(s.session.Chance(a.value, s.chancePane), a); },
-     "the chance of score S at each school over the years run before (pane chance)"},
+     "the chance of score S at each school over the years run before (pane chance),\n"
+     "                   over generated years within 1000..2000"},
+    {"try",
+     "try=S:C1,C2,…[:K]",
+     Value::Applicant,
+     {},
+     std::nullopt,
+     {},
+     [](Session& s, const Action& a) {
+       InterruptEndsLine interrupt;
+       Check(s.session.Try(ApplicantOf(a.arg), TerminalProgress(interrupt)), a);
+       s.tryPane = s.session.TryLines();
+     },
+     "one more applicant with score S, the schools C1,C2,… in order and category K,\n"
+     "                   placed in a copy of the placement and in every year run before\n"
+     "                   (pane try)"},
+    {"compare",
+     "compare=DIR",
+     Value::Folder,
+     {},
+     std::nullopt,
+     {},
+     [](Session& s, const Action& a) {
+       Check(s.session.Compare(FolderOf(a)), a);
+       s.comparePane = s.session.CompareLines();
+     },
+     "place the population of folder DIR, with the same students, and compare it\n"
+     "                   with the placement (pane compare)"},
     {"load",
      "load=DIR",
      Value::Folder,
@@ -283,8 +346,10 @@ const ActionKind kActions[] = {
      {},
      [](Session& s, const Action& a) { Check(s.session.Export(FolderOf(a)), a); },
      "write into folder DIR the placement's results (results-schools.csv,\n"
-     "                   results-students.csv) and the years run's figures (years.csv,\n"
-     "                   years-summary.csv), whichever exist"},
+     "                   results-students.csv), the years run's figures (years.csv,\n"
+     "                   years-summary.csv), the latest try's (try.csv, try-summary.csv)\n"
+     "                   and comparison's (compare-schools.csv, compare-students.csv),\n"
+     "                   whichever exist"},
 };
 
 std::vector<std::string> Lines(const Session& s, Pane pane) {
@@ -310,6 +375,8 @@ const PaneKind kPanes[] = {
     {"explain", [](const Session& s) { return s.explain; }},
     {"years", [](const Session& s) { return s.yearsPane; }},
     {"chance", [](const Session& s) { return s.chancePane; }},
+    {"try", [](const Session& s) { return s.tryPane; }},
+    {"compare", [](const Session& s) { return s.comparePane; }},
 };
 
 const PaneKind* FindPane(std::string_view name) {
@@ -334,6 +401,16 @@ int32_t Whole(std::string_view arg, std::string_view text, Range r) {
   return v;
 }
 
+uint32_t Seed(std::string_view arg, std::string_view text) {
+  int64_t v = 0;
+  const text::Whole kind = text::ReadWhole(text, v);
+  if (kind == text::Whole::NotNumber)
+    throw Refuse(arg, text::Quote(text, true) + " is not a whole number");
+  if (kind == text::Whole::Overflow || v < 0 || v > UINT32_MAX)
+    throw Refuse(arg, text::Quote(text) + " is out of range 0.." + std::to_string(UINT32_MAX));
+  return static_cast<uint32_t>(v);
+}
+
 bool OnOff(std::string_view arg, std::string_view text) {
   if (text == "on") return true;
   if (text == "off") return false;
@@ -356,6 +433,9 @@ Action ParseAction(const std::string& arg) {
         return {&kind, OnOff(arg, val), arg};
       case Value::Folder:
         return {&kind, 0, arg};
+      case Value::Applicant:
+        ApplicantOf(arg);
+        return {&kind, 0, arg};
     }
   }
   throw Refuse(arg, "unknown action");
@@ -376,6 +456,9 @@ std::string Usage() {
       "                  since the last slot holds the end of his list\n"
       "  --no-link       start with the school link unchecked\n"
       "  --no-refresh    start with the progress refresh unchecked\n"
+      "  --seed=S        the years' seed, 0..4294967295 (default 0): generated year k starts\n"
+      "                  after k - 1 populations' draws from it, a drawn year after k - 1\n"
+      "                  times the loaded students' draws\n"
       "  --pane=NAME     print only that pane, without its header line:\n"
       "                  " +
       PaneNames() +
@@ -398,7 +481,8 @@ std::string Usage() {
        "  0  the actions ran and the panes were printed\n"
        "  1  a write error on standard output, or too little memory for the tables\n"
        "  2  a bad command line, an action on a disabled control, or a failed action\n"
-       "     (a folder of load, save or export that could not be read or written)\n";
+       "     (a folder of load, save, export or compare that could not be read or\n"
+       "     written)\n";
   return u;
 }
 
@@ -408,13 +492,14 @@ void Perform(Session& s, const Action& a) {
   a.kind->perform(s, a);
 }
 
-enum Opt { kAction = 1, kStudents = 256, kChoices, kNoLink, kNoRefresh, kPane, kVersion };
+enum Opt { kAction = 1, kStudents = 256, kChoices, kNoLink, kNoRefresh, kSeed, kPane, kVersion };
 
 constexpr option kOptions[] = {
     {"students", required_argument, nullptr, kStudents},
     {"choices", required_argument, nullptr, kChoices},
     {"no-link", no_argument, nullptr, kNoLink},
     {"no-refresh", no_argument, nullptr, kNoRefresh},
+    {"seed", required_argument, nullptr, kSeed},
     {"pane", required_argument, nullptr, kPane},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
@@ -450,6 +535,7 @@ struct Command {
   int32_t choices = ui::RangeOf(Spin::TotCh).value;
   bool link = true;
   bool refresh = true;
+  uint32_t seed = 0;
   const PaneKind* only = nullptr;
   std::vector<Action> actions;
   std::optional<std::string> text;
@@ -492,6 +578,9 @@ Command Parse(const std::vector<std::string>& args) {
       case kNoRefresh:
         c.refresh = false;
         break;
+      case kSeed:
+        c.seed = Seed("--seed", value);
+        break;
       case kPane:
         c.only = FindPane(value);
         if (!c.only) throw Refuse("--pane", "unknown pane " + text::Quote(value, true));
@@ -517,6 +606,7 @@ int Execute(const std::vector<std::string>& args, std::ostream& out) {
   s.h.SetValue(Spin::TotCh, c.choices);
   s.h.SetChecked(Box::Link, c.link);
   s.h.SetChecked(Box::Refresh, c.refresh);
+  s.session.SetYearsSeed(c.seed);
   for (const Action& a : c.actions) Perform(s, a);
 
   std::string text;
@@ -577,12 +667,17 @@ std::string Refusal(const std::vector<std::string>& args) {
 int Main(const std::vector<std::string>& args, int out, int err) {
   std::ostringstream text, messages;
   int status = Run(args, text, messages);
-  if (const std::error_code ec = WriteAll(out, text.str())) {
-    messages << "placesim-cli: write error: " << ec.message() << '\n';
+  try {
+    if (const std::error_code ec = WriteAll(out, text.view())) {
+      messages << "placesim-cli: write error: " << ec.message() << '\n';
+      status = 1;
+    }
+  } catch (const std::bad_alloc&) {
+    messages.str("placesim-cli: memory exhausted\n");
     status = 1;
   }
   // Standard error is where a failure would be told; if it fails too, the status still tells.
-  if (WriteAll(err, messages.str()) && status == 0) status = 1;
+  if (WriteAll(err, messages.view()) && status == 0) status = 1;
   return status;
 }
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "core/generator.h"
 #include "core/placement.h"
@@ -106,13 +107,82 @@ void Engine::Init(int32_t students, int32_t choices, Progress& p) {
 
 Status Engine::Adopt(core::Tables&& population) {
   if (Status s = Sound(population, run_.Exec); !s.ok()) return s;
+  t_ = std::move(population);
+  Reset();
+  return {};
+}
+
+Status Engine::Append(const Applicant& a) {
+  if (t_.TotStud < 1) return Refused("there is none", "δεν υπάρχει");
+  if (t_.TotStud >= MaxStud)
+    return Refused("no room for another student", "δεν χωρά άλλος μαθητής");
+  if (a.score == 0) return Refused("a score of 0", "βαθμολογία 0");
+  if (a.category > t_.Categories.size())
+    return Refused("no category " + std::to_string(a.category),
+                   "δεν υπάρχει κατηγορία " + std::to_string(a.category));
+  if (a.choices.size() >= static_cast<std::size_t>(MaxCh))
+    return Refused("more than " + std::to_string(MaxCh - 1) + " choices",
+                   "περισσότερες από " + std::to_string(MaxCh - 1) + " επιλογές");
+  for (const uint16_t c : a.choices)
+    if (c < 1 || c > t_.TotSch)
+      return Refused("no school " + std::to_string(c), "δεν υπάρχει σχολή " + std::to_string(c));
+  const int32_t i = t_.TotStud + 1;
+  const std::size_t used = t_.Choices.size() - Tables::kListPad;
+  t_.Stud.Resize(static_cast<std::size_t>(i) + 1);
+  t_.Rank.Resize(static_cast<std::size_t>(i) + 1);
+  // The padding's zeros end his list, and what the resize adds reads as zero.
+  t_.Choices.Resize(used + a.choices.size() + 1 + Tables::kListPad);
+  std::copy(a.choices.begin(), a.choices.end(), t_.Choices.begin() + used);
+  TStudRec& s = t_.Stud[i];
+  s.Name.assign(a.name);
+  s.Category = a.category;
+  s.Score = a.score;
+  s.First = static_cast<uint32_t>(used - 1);
+  t_.TotStud = i;
+  t_.TotCh = std::max(t_.TotCh, static_cast<int32_t>(a.choices.size()) + 1);
+  Reset();
+  return {};
+}
+
+void Engine::Resample(const Engine& from, uint32_t seed) {
+  if (from.Students() < 1) throw std::invalid_argument("core::Engine::Resample: no population");
+  core::Resample(from.t_, seed, t_);
+  Reset();
+}
+
+core::Tables Engine::Release() {
   ++version_;
   placed_ = false;
-  t_ = std::move(population);
-  for (int32_t i = 1; i <= t_.TotStud; ++i) t_.Rank[i] = {t_.Stud[i].Score, i, 0};
-  for (uint16_t c = 1; c <= t_.TotSch; ++c) t_.SchRank[c] = {0, c};
-  ClearPlacement(t_);
-  return {};
+  return std::exchange(t_, core::Tables{});
+}
+
+void Engine::Reset() {
+  ++version_;
+  placed_ = false;
+  // A million students' records and their ranking's fresh pages: on several threads.
+  const int32_t threads = run_.Exec.Workers(t_.TotStud, 65536);
+  run_.Exec.RunEach(threads, [&](int32_t k) {
+    const int32_t lo = 1 + static_cast<int32_t>(int64_t{t_.TotStud} * k / threads);
+    const int32_t hi = static_cast<int32_t>(int64_t{t_.TotStud} * (k + 1) / threads);
+    for (int32_t i = lo; i <= hi; ++i) {
+      TStudRec& s = t_.Stud[i];
+      s.School = s.ChoiceNo = 0;
+      s.Pool = 0;
+      s.Place = 0;
+      t_.Rank[i] = {s.Score, i, 0};
+    }
+  });
+  for (uint16_t c = 1; c <= t_.TotSch; ++c) {
+    TSchRec& s = t_.Sch[c];
+    s.Count = s.Last = 0;
+    s.Top = s.Base = 0;
+    t_.SchRank[c] = {0, c};
+  }
+  for (TPoolRec& pool : t_.Pools) {
+    pool.Count = pool.Last = 0;
+    pool.Top = pool.Base = 0;
+  }
+  t_.TotAdmitted = t_.TotSeats = 0;
 }
 
 void Engine::Sort(Progress& p) {

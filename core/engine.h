@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/channels.h"
@@ -21,6 +22,14 @@ struct SchoolFigures {
   uint16_t base;
   uint16_t top;
   int32_t last;  // student number of the newest admission; 0 for an empty school
+};
+
+// One more student, numbered after the others: what a user asks to see placed among them.
+struct Applicant {
+  std::string name;  // Windows-1253, at most 30 characters
+  uint16_t score;
+  uint8_t category;               // 0 = none, else k for Tables::Categories[k - 1]
+  std::vector<uint16_t> choices;  // school numbers, best first; a school may repeat
 };
 
 // The simulation behind every front end. It owns one population with its placement and the run
@@ -56,6 +65,16 @@ class Engine {
   // student order with no links, every placement field cleared. On a population beyond the
   // tables' limits or not sound it fails and keeps what it had.
   Status Adopt(core::Tables&& population);
+  // Adds the applicant as student TotStud + 1 and leaves the population as Adopt would: ranking
+  // in student order, no placement. Fails, keeping what it had, on a score of 0, a category or
+  // school the population does not have, a list longer than the tables hold, or a full table.
+  Status Append(const Applicant& a);
+  // A population drawn from from's with replacement (Resample), as Adopt would leave it. from's
+  // population is sound, as every engine's is, so the draw needs no check.
+  void Resample(const Engine& from, uint32_t seed);
+  // Hands out the tables, leaving the engine without a population, so that a caller can refill
+  // their pages and give them back through Adopt.
+  core::Tables Release();
   // Ranks the students by score; a placement's lists are threaded again to match.
   void Sort(Progress& p);
   // Places the ranked students by the rules (core::PlaceStudents), then sums the seats and
@@ -82,6 +101,9 @@ class Engine {
   std::vector<uint16_t> SchoolsByBase() const;
 
  private:
+  // The ranking in student order and every placement field cleared.
+  void Reset();
+
   std::unique_ptr<Crew> crew_;
   core::Tables t_;
   Context run_;

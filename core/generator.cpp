@@ -1,8 +1,10 @@
 #include "core/generator.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "core/context.h"
 #include "core/parallel.h"
@@ -122,6 +124,14 @@ uint32_t MakeStudent(Tables& t, int32_t i, uint32_t s, const Lanes& lanes) {
   return s;
 }
 
+void Prefetch(const void* p) {
+#if defined(__GNUC__)
+  __builtin_prefetch(p);
+#else
+  (void)p;
+#endif
+}
+
 }  // namespace
 
 uint32_t NextRandom(uint32_t& seed, uint32_t n) {
@@ -190,6 +200,59 @@ void InitSchools(Tables& t, Context& run) {
     s.Top = 0;
     t.SchRank[c].SchNo = c;
   }
+}
+
+void Resample(const Tables& from, uint32_t seed, Tables& t) {
+  const int32_t n = from.TotStud;
+  const auto rows = static_cast<size_t>(n) + 1;
+  // The draws first: the copies then read the loaded rows in an order known ahead, and fetch
+  // them ahead, since each is a miss somewhere in a large population.
+  std::vector<int32_t> drawn(rows);
+  for (size_t j = 1; j < rows; ++j)
+    drawn[j] = static_cast<int32_t>(NextRandom(seed, static_cast<uint32_t>(n))) + 1;
+  t.TotStud = n;
+  t.TotCh = from.TotCh;
+  t.TotSch = from.TotSch;
+  t.Stud.Resize(rows);
+  t.Rank.Resize(rows);
+  // Room for the longest lists; only the pages the drawn lists reach are backed.
+  const size_t room = static_cast<size_t>(n) * static_cast<size_t>(from.TotCh) + 1;
+  t.Choices.Resize(room + Tables::kListPad);
+  constexpr size_t kAhead = 16;  // rows ahead whose list is fetched; their records twice as far
+  size_t used = 1;
+  for (size_t j = 1; j < rows; ++j) {
+    if (j + 2 * kAhead < rows) {
+      // A 48-byte record may straddle two lines: its name starts it, First ends it.
+      const TStudRec& far = from.Stud[static_cast<size_t>(drawn[j + 2 * kAhead])];
+      Prefetch(&far);
+      Prefetch(&far.First);
+    }
+    if (j + kAhead < rows) {
+      const uint16_t* ahead = from.Choice(drawn[j + kAhead]);
+      Prefetch(ahead + 1);
+      Prefetch(ahead + 32);
+    }
+    const TStudRec& src = from.Stud[static_cast<size_t>(drawn[j])];
+    TStudRec& dst = t.Stud[j];
+    dst.Name = src.Name;
+    dst.Category = src.Category;
+    dst.Score = src.Score;
+    dst.First = static_cast<uint32_t>(used - 1);
+    const uint16_t* list = from.Choices.data() + src.First;
+    uint16_t* out = t.Choices.data() + dst.First;
+    size_t a = 1;
+    for (; list[a] != 0; ++a) out[a] = list[a];
+    out[a] = 0;
+    used += a;
+  }
+  // What an earlier year left past the lists must read as the padding's zeros.
+  t.Choices.Resize(used + Tables::kListPad);
+  std::fill(t.Choices.begin() + used, t.Choices.end(), uint16_t{0});
+  t.Sch.Assign(from.Sch);
+  t.SchRank.Resize(static_cast<size_t>(from.TotSch) + 1);
+  t.Pools.Assign(from.Pools);
+  t.PoolBegin.Assign(from.PoolBegin);
+  t.Categories = from.Categories;
 }
 
 }  // namespace core

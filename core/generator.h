@@ -28,4 +28,10 @@ void InitStudents(Tables& t, Context& run, Progress& p);
 // All schools, empty, with fresh capacities; draws after the students'.
 void InitSchools(Tables& t, Context& run);
 
+// A population drawn from `from` into t, whose pages are reused: from.TotStud draws from seed,
+// draw j = NextRandom(TotStud) + 1 naming the student copied as student j with his name, score,
+// category and list; the schools, pools and categories as from has them. The ranking and the
+// placement fields are left to the engine to set.
+void Resample(const Tables& from, uint32_t seed, Tables& t);
+
 }  // namespace core

@@ -77,9 +77,14 @@ class Rows {
     size_ = n;
   }
   Rows Copy() const {
-    Rows out(size_);
-    if (size_ > 0) std::memcpy(out.data(), data(), size_ * sizeof(T));
+    Rows out;
+    out.Assign(*this);
     return out;
+  }
+  // The same entries as from, in the pages this table already has where they suffice.
+  void Assign(const Rows& from) {
+    Resize(from.size_);
+    if (size_ > 0) std::memcpy(data(), from.data(), size_ * sizeof(T));
   }
 
  private:

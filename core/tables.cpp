@@ -26,20 +26,24 @@ void Tables::Size(int32_t students, std::size_t slots, int32_t schools) {
 
 Tables Tables::Copy() const {
   Tables t;
-  t.TotStud = TotStud;
-  t.TotCh = TotCh;
-  t.TotSch = TotSch;
-  t.TotAdmitted = TotAdmitted;
-  t.TotSeats = TotSeats;
-  t.Stud = Stud.Copy();
-  t.Choices = Choices.Copy();
-  t.Rank = Rank.Copy();
-  t.Sch = Sch.Copy();
-  t.SchRank = SchRank.Copy();
-  t.Pools = Pools.Copy();
-  t.PoolBegin = PoolBegin.Copy();
-  t.Categories = Categories;
+  t.Assign(*this);
   return t;
+}
+
+void Tables::Assign(const Tables& from) {
+  TotStud = from.TotStud;
+  TotCh = from.TotCh;
+  TotSch = from.TotSch;
+  TotAdmitted = from.TotAdmitted;
+  TotSeats = from.TotSeats;
+  Stud.Assign(from.Stud);
+  Choices.Assign(from.Choices);
+  Rank.Assign(from.Rank);
+  Sch.Assign(from.Sch);
+  SchRank.Assign(from.SchRank);
+  Pools.Assign(from.Pools);
+  PoolBegin.Assign(from.PoolBegin);
+  Categories = from.Categories;
 }
 
 }  // namespace core

@@ -122,6 +122,8 @@ struct Tables {
   void Size(int32_t students, std::size_t slots, int32_t schools);
   // A population of its own with the same contents.
   Tables Copy() const;
+  // The contents of from, in the pages these tables already have where they suffice.
+  void Assign(const Tables& from);
 };
 
 // The pool of school c for the category, or 0 when it has none.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <utility>
 
@@ -314,6 +315,14 @@ core::Status MakeFolder(const std::string& dir) {
 Pieces Once(std::string_view bytes) {
   return [bytes, done = false](std::string_view& piece) mutable {
     piece = bytes;
+    return !std::exchange(done, true);
+  };
+}
+
+Pieces Owned(std::string bytes) {
+  return [bytes = std::make_shared<const std::string>(std::move(bytes)),
+          done = false](std::string_view& piece) mutable {
+    piece = *bytes;
     return !std::exchange(done, true);
   };
 }

@@ -20,6 +20,8 @@ core::Status MakeFolder(const std::string& dir);
 using Pieces = std::function<bool(std::string_view& piece)>;
 // bytes as a single piece; they must outlive the writing.
 Pieces Once(std::string_view bytes);
+// bytes as a single piece that holds them itself.
+Pieces Owned(std::string bytes);
 struct FilePieces {
   std::string name;  // of a file in the folder: no '/'
   Pieces next;

@@ -35,11 +35,34 @@ CsvWriter& CsvWriter::Field(std::string_view text) {
 }
 
 CsvWriter& CsvWriter::Field(int64_t number) {
-  Separate();
-  lastEmpty_ = false;
   char buf[24];
-  const auto end = std::to_chars(buf, buf + sizeof buf, number).ptr;
-  out_.append(buf, end);
+  char* at = buf;
+  if (fields_++ > 0) *at++ = ',';
+  lastEmpty_ = false;
+  out_.append(buf, std::to_chars(at, buf + sizeof buf, number).ptr);
+  return *this;
+}
+
+CsvWriter& CsvWriter::Fields(const uint16_t* numbers, int32_t n) {
+  // Appending each number apart costs more than making it; up to 6 bytes each go out at once.
+  char buf[6 * 64];
+  for (int32_t done = 0; done < n;) {
+    char* at = buf;
+    for (const int32_t end = std::min(n, done + 64); done < end; ++done) {
+      if (fields_++ > 0) *at++ = ',';
+      at = std::to_chars(at, buf + sizeof buf, numbers[done]).ptr;
+    }
+    out_.append(buf, at);
+  }
+  if (n > 0) lastEmpty_ = false;
+  return *this;
+}
+
+CsvWriter& CsvWriter::Skip(int32_t n) {
+  if (n <= 0) return *this;
+  out_.append(static_cast<std::size_t>(fields_ > 0 ? n : n - 1), ',');
+  fields_ += n;
+  lastEmpty_ = true;
   return *this;
 }
 

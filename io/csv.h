@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace io {
 
@@ -12,12 +13,20 @@ namespace io {
 // an empty line.
 class CsvWriter {
  public:
+  CsvWriter() = default;
+  // Writes into room, emptied first, so that its capacity serves again.
+  explicit CsvWriter(std::string room) : out_(std::move(room)) { out_.clear(); }
+
   CsvWriter& Field(std::string_view text);
   CsvWriter& Field(int64_t number);
   // In fixed notation with precision digits after the point, whatever the locale says.
   CsvWriter& Field(double number, int precision);
+  // Small numbers, each a field of its own: a list's worth in one go, as a student's choices.
+  CsvWriter& Fields(const uint16_t* numbers, int32_t n);
   // An empty field.
   CsvWriter& Skip() { return Field(std::string_view()); }
+  // Empty fields.
+  CsvWriter& Skip(int32_t n);
   void EndRow();
 
   const std::string& Text() const { return out_; }

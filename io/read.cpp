@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -18,7 +19,6 @@
 #include "text/cp1253.h"
 #include "text/quote.h"
 #include "text/utf8.h"
-#include "text/whole.h"
 
 namespace io {
 namespace {
@@ -45,11 +45,15 @@ int NoBlanks(unsigned char) {
 }
 
 // A plain decimal: digits only, no sign. False for anything else; beyond 31 bits it reads as
-// INT32_MAX, past every limit.
+// INT32_MAX, past every limit. Most cells of a file are these, so it reads them in one pass.
 bool Decimal(std::string_view s, uint32_t& v) {
-  if (s.empty() || s.find_first_not_of("0123456789") != std::string_view::npos) return false;
-  int32_t n = 0;
-  text::ReadWhole(s, n);  // a number, or past the range and clamped: digits are nothing else
+  if (s.empty()) return false;
+  uint64_t n = 0;
+  for (const char ch : s) {
+    const auto d = static_cast<unsigned char>(ch - '0');
+    if (d > 9) return false;
+    n = std::min<uint64_t>(n * 10 + d, INT32_MAX);
+  }
   v = static_cast<uint32_t>(n);
   return true;
 }
@@ -130,6 +134,9 @@ class Sheet {
  protected:
   // The cell numbered col_ of the row on line line_.
   virtual void Cell(std::string_view text) = 0;
+  // Takes plain cells from at on, each followed by a comma, as Cell would, where a sheet has a
+  // quicker way; returns the start of the first cell it left.
+  virtual const char* Quick(const char* at, const char*) { return at; }
   // After the last of the col_ cells of a row.
   virtual void EndRow() = 0;
   // After the last row; line_ is the line after it.
@@ -149,6 +156,10 @@ class Sheet {
  private:
   static void OnCell(void* s, std::size_t len, void* self);
   static void OnRow(int c, void* self);
+  // A whole row without its LF, holding no quote and no CR.
+  void Split(std::string_view row);
+  // Bytes through libcsv.
+  void Parse(std::string_view bytes);
 
   const std::string& name_;
   csv_parser p_;
@@ -183,9 +194,45 @@ void Sheet::OnRow(int c, void* self) {
   sheet.col_ = 0;
 }
 
+// Most rows of a population hold no quote and no CR: those are split at their commas here, which
+// is several times faster than libcsv's state machine going byte by byte, and gives the same
+// cells. Every other row goes to libcsv whole, and so does a row longer than libcsv's longest
+// cell, so that its limit stays where it is; libcsv then ends at a row start again.
 void Sheet::Feed(std::string_view bytes) {
   if (Failed() || bytes.empty()) return;
   if (std::exchange(first_, false) && bytes.starts_with(kBom)) bytes.remove_prefix(kBom.size());
+  while (!bytes.empty() && !Failed()) {
+    const std::size_t end = bytes.find('\n');
+    const std::size_t n = end == std::string_view::npos ? bytes.size() : end + 1;
+    const std::string_view row = bytes.substr(0, end);
+    if (AtRowStart() && end != std::string_view::npos && end > 0 && end < kMaxCell &&
+        !std::memchr(row.data(), '"', row.size()) && !std::memchr(row.data(), '\r', row.size()))
+      Split(row);
+    else
+      Parse(bytes.substr(0, n));
+    bytes.remove_prefix(n);
+  }
+}
+
+void Sheet::Split(std::string_view row) {
+  // Cells are a few bytes: a plain scan beats a call to find each comma.
+  const char* end = row.data() + row.size();
+  for (const char* at = row.data();; ++at) {
+    at = Quick(at, end);
+    const char* cell = at;
+    while (at != end && *at != ',') ++at;
+    ++col_;
+    Cell({cell, static_cast<std::size_t>(at - cell)});
+    if (Failed()) return;
+    if (at == end) break;
+  }
+  afterCr_ = false;
+  EndRow();
+  ++line_;
+  col_ = 0;
+}
+
+void Sheet::Parse(std::string_view bytes) {
   if (csv_parse(&p_, bytes.data(), bytes.size(), OnCell, OnRow, this) != bytes.size()) {
     if (csv_error(&p_) == CSV_EPARSE)
       Fail(col_ + 1, {"a quote inside a cell that is not quoted, or after a closing quote",
@@ -228,20 +275,33 @@ Fault Cells(std::string_view more, std::string_view moreEl, int32_t n) {
           std::string(moreEl) + " από " + std::to_string(n) + " κελιά"};
 }
 
+// A category's name as its seats_K column and the students' category cells spell it.
+bool CategoryName(std::string_view s) {
+  return !s.empty() && s.size() <= 16 &&
+         s.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") == std::string_view::npos;
+}
+
 class SchoolSheet final : public Sheet {
  public:
   SchoolSheet(const std::string& name, core::Tables& t) : Sheet(name), t_(t) {}
   int32_t Schools() const { return k_; }
+  // The reserved seats read, as the tables hold them: none when no school has any.
+  void TakePools() {
+    if (pools_.size() <= 1) return;
+    t_.Pools.Resize(pools_.size());
+    std::copy(pools_.begin(), pools_.end(), t_.Pools.begin());
+    t_.PoolBegin.Resize(static_cast<std::size_t>(k_) + 2);
+    std::copy(begin_.begin(), begin_.end(), t_.PoolBegin.begin() + 1);
+    t_.PoolBegin[static_cast<std::size_t>(k_) + 1] = static_cast<int32_t>(pools_.size());
+  }
 
  private:
   static constexpr std::string_view kHeader[] = {"school", "name", "seats"};
   static constexpr std::string_view kColumns = "school,name,seats";
+  static constexpr uint8_t kMinScore = 0;  // the column's kind; categories count from 1
 
   void Cell(std::string_view s) override {
-    if (line_ == 1) {
-      if (col_ > 3 || s != kHeader[col_ - 1]) Fail(col_, Header(kColumns));
-      return;
-    }
+    if (line_ == 1) return HeaderCell(s);
     uint32_t v = 0;
     switch (col_) {
       case 1:
@@ -254,6 +314,7 @@ class SchoolSheet final : public Sheet {
                           "περισσότερες από " + std::to_string(core::MaxSch) + " σχολές"});
         ++k_;
         if (static_cast<std::size_t>(k_) >= t_.Sch.size()) t_.Sch.Resize(2 * t_.Sch.size() + 64);
+        if (!t_.Categories.empty()) begin_.push_back(static_cast<int32_t>(pools_.size()));
         return;
       case 2: {
         Fault why;
@@ -266,12 +327,56 @@ class SchoolSheet final : public Sheet {
         if (v > UINT16_MAX) return Fail(3, OutOfRange("seats", 0, UINT16_MAX));
         t_.Sch[k_].Seats = static_cast<uint16_t>(v);
         return;
-      default:
-        return Fail(col_, Cells("more", "περισσότερα", 3));
     }
+    if (col_ > 3 + static_cast<int32_t>(kinds_.size()))
+      return Fail(col_, Cells("more", "περισσότερα", 3 + static_cast<int32_t>(kinds_.size())));
+    const uint8_t kind = kinds_[static_cast<std::size_t>(col_ - 4)];
+    const auto column = [&] {
+      return kind == kMinScore ? std::string("min_score") : "seats_" + t_.Categories[kind - 1u];
+    };
+    if (s.empty()) return;
+    if (!Decimal(s, v)) return Fail(col_, NotWhole(column()));
+    if (v > UINT16_MAX) return Fail(col_, OutOfRange(column(), 0, UINT16_MAX));
+    const auto n = static_cast<uint16_t>(v);
+    if (kind == kMinScore)
+      t_.Sch[k_].MinScore = n;
+    else if (n > 0)
+      pools_.push_back({static_cast<uint16_t>(k_), kind, n, 0, 0, 0, 0});
+  }
+
+  // After seats, min_score and seats_K columns in any order, each at most once.
+  void HeaderCell(std::string_view s) {
+    if (col_ <= 3) {
+      if (s != kHeader[col_ - 1]) Fail(col_, Header(kColumns));
+      return;
+    }
+    const std::string name = text::Quote(s);
+    const bool seats = s.starts_with("seats_");
+    if (!seats && s != "min_score")
+      return Fail(col_,
+                  {"unknown column " + name + ": after seats come min_score and seats_K",
+                   "άγνωστη στήλη " + name + ": μετά τη seats έρχονται οι min_score και seats_K"});
+    const std::string_view category = seats ? s.substr(6) : std::string_view();
+    if (seats && !CategoryName(category))
+      return Fail(col_, {name + ": a category is 1 to 16 of a-z, 0-9 and _",
+                         name + ": μια κατηγορία είναι 1 έως 16 από a-z, 0-9 και _"});
+    const auto known = std::find(t_.Categories.begin(), t_.Categories.end(), category);
+    const auto kind = seats ? static_cast<uint8_t>(known - t_.Categories.begin() + 1) : kMinScore;
+    if (std::find(kinds_.begin(), kinds_.end(), kind) != kinds_.end())
+      return Fail(col_, {"a second column " + name, "δεύτερη στήλη " + name});
+    if (seats && known == t_.Categories.end()) {
+      if (t_.Categories.size() == core::MaxCategories)
+        return Fail(col_,
+                    {"more than " + std::to_string(core::MaxCategories) + " categories",
+                     "περισσότερες από " + std::to_string(core::MaxCategories) + " κατηγορίες"});
+      t_.Categories.emplace_back(category);
+    }
+    kinds_.push_back(kind);
   }
   void EndRow() override {
-    if (col_ < 3) Fail(col_ + 1, line_ == 1 ? Header(kColumns) : Cells("fewer", "λιγότερα", 3));
+    const int32_t cells = 3 + static_cast<int32_t>(kinds_.size());
+    if (col_ < cells)
+      Fail(col_ + 1, line_ == 1 ? Header(kColumns) : Cells("fewer", "λιγότερα", cells));
   }
   void EndFile() override {
     if (line_ == 1) return Fail(1, Header(kColumns));
@@ -281,6 +386,9 @@ class SchoolSheet final : public Sheet {
   core::Tables& t_;
   int32_t k_ = 0;
   std::string buf_;
+  std::vector<uint8_t> kinds_;  // of the columns after seats
+  std::vector<core::TPoolRec> pools_ = std::vector<core::TPoolRec>(1);
+  std::vector<int32_t> begin_;  // each school's first pool
 };
 
 // Where the lists of a sheet go: the tables' Choices, or a piece's own slots until the piece is
@@ -307,6 +415,12 @@ class Slots {
     used_ = at;
   }
   const std::vector<uint16_t>& Own() const { return own_; }
+  // Room for more slots after these, which the caller fills; only for the tables' Choices.
+  uint16_t* Extend(std::size_t more) {
+    if (used_ + more > into_->size()) into_->Resize(std::max(2 * used_, used_ + more) + 4096);
+    used_ += more;
+    return into_->data();
+  }
 
  private:
   core::Rows<uint16_t>* into_;
@@ -328,6 +442,7 @@ class StudentSheet final : public Sheet {
   void StartAfter(const StudentSheet& whole, int32_t rows, int32_t lines) {
     first_ = false;
     m_ = whole.m_;
+    category_ = whole.category_;
     line_ = whole.line_ + rows;
     n_ = whole.n_ + rows;
     limit_ = std::min(core::MaxStud, n_ + lines);
@@ -335,20 +450,34 @@ class StudentSheet final : public Sheet {
   }
   // Read alone, the piece ended where the whole file read in order would have.
   bool Whole() const { return !Failed() && AtRowStart() && line_ == end_; }
-  // Takes on a sound piece that follows: its lists after the ones read so far, its students'
-  // First moved to match.
-  void Absorb(const StudentSheet& piece) {
-    const std::size_t base = slots_.Used();
-    for (const uint16_t c : piece.slots_.Own()) slots_.Push(c);
-    for (int32_t i = n_ + 1; i <= piece.n_; ++i) t_.Stud[i].First += static_cast<uint32_t>(base);
-    line_ = piece.line_;
-    n_ = piece.n_;
-    longest_ = std::max(longest_, piece.longest_);
+  // Takes on the sound pieces that follow, in order: their lists after the ones read so far and
+  // their students' First moved to match, each piece by each(count, body) on several threads.
+  template <typename Each>
+  void Absorb(const std::vector<std::unique_ptr<StudentSheet>>& pieces, std::size_t count,
+              Each each) {
+    if (count == 0) return;
+    std::vector<std::size_t> base(count);
+    std::size_t end = slots_.Used();
+    for (std::size_t k = 0; k < count; ++k) {
+      base[k] = end;
+      end += pieces[k]->slots_.Own().size();
+    }
+    uint16_t* into = slots_.Extend(end - slots_.Used());
+    each(count, [&](std::size_t k) {
+      const StudentSheet& piece = *pieces[k];
+      std::copy(piece.slots_.Own().begin(), piece.slots_.Own().end(), into + base[k]);
+      for (int32_t i = k == 0 ? n_ + 1 : pieces[k - 1]->n_ + 1; i <= piece.n_; ++i)
+        t_.Stud[i].First += static_cast<uint32_t>(base[k]);
+    });
+    const StudentSheet& last = *pieces[count - 1];
+    line_ = last.line_;
+    n_ = last.n_;
+    for (std::size_t k = 0; k < count; ++k) longest_ = std::max(longest_, pieces[k]->longest_);
   }
 
  private:
   static constexpr std::string_view kHeader[] = {"student", "name", "score"};
-  static constexpr std::string_view kColumns = "student,name,score,choice1,...,choiceM";
+  static constexpr std::string_view kColumns = "student,name,score,[category,]choice1,...,choiceM";
   static constexpr int32_t kMaxChoices = core::MaxCh - 1;  // a slot stays for the end marker
 
   void Cell(std::string_view s) override {
@@ -383,21 +512,54 @@ class StudentSheet final : public Sheet {
         t_.Stud[n_].Score = static_cast<uint16_t>(v);
         return;
       default:
-        if (col_ > 3 + m_) return Fail(col_, Cells("more", "περισσότερα", 3 + m_));
+        if (col_ > 3 + category_ + m_)
+          return Fail(col_, Cells("more", "περισσότερα", 3 + category_ + m_));
+        if (col_ == 4 && category_) return Category(s);
         Choice(s);
     }
   }
 
-  void Choice(std::string_view s) {
-    const int32_t j = col_ - 3;
+  // A row's choices are most of a file's cells: those that are plain, in range and in order are
+  // taken here, without a call for each; any other is left to Cell, which words its fault.
+  const char* Quick(const char* at, const char* end) override {
+    if (line_ == 1) return at;
+    for (int32_t j = col_ - 2 - category_; j >= 1 && j <= m_ && length_ == j - 1; ++j) {
+      uint32_t c = 0;
+      const char* p = at;
+      for (; p != end && static_cast<unsigned char>(*p - '0') <= 9 && c <= UINT16_MAX; ++p)
+        c = c * 10 + static_cast<uint32_t>(*p - '0');
+      if (p == at || p == end || *p != ',' || c < 1 || c > static_cast<uint32_t>(k_)) break;
+      ++col_;
+      slots_.Push(static_cast<uint16_t>(c));
+      length_ = j;
+      longest_ = std::max(longest_, j);
+      at = p + 1;
+    }
+    return at;
+  }
+
+  // A category of the schools' seats_K columns, or none.
+  void Category(std::string_view s) {
     if (s.empty()) return;
-    const std::string column = "choice" + std::to_string(j);
+    const auto& names = t_.Categories;
+    const auto at = std::find(names.begin(), names.end(), s);
+    if (at == names.end())
+      return Fail(4, {"category: " + text::Quote(s) + " has no seats_" + text::Quote(s) +
+                          " column in the schools",
+                      "category: η " + text::Quote(s) + " δεν έχει στήλη seats_" + text::Quote(s) +
+                          " στις σχολές"});
+    t_.Stud[n_].Category = static_cast<uint8_t>(at - names.begin() + 1);
+  }
+
+  void Choice(std::string_view s) {
+    const int32_t j = col_ - 3 - category_;
+    if (s.empty()) return;
     if (length_ != j - 1)
       return Fail(col_, {"a choice after an empty cell", "επιλογή μετά από κενό κελί"});
     uint32_t c = 0;
-    if (!Decimal(s, c)) return Fail(col_, NotWhole(column));
+    if (!Decimal(s, c)) return Fail(col_, NotWhole("choice" + std::to_string(j)));
     if (c < 1 || c > static_cast<uint32_t>(k_))
-      return Fail(col_, OutOfRange(column, 1, static_cast<uint32_t>(k_)));
+      return Fail(col_, OutOfRange("choice" + std::to_string(j), 1, static_cast<uint32_t>(k_)));
     slots_.Push(static_cast<uint16_t>(c));
     length_ = j;
     if (j > longest_) longest_ = j;
@@ -408,16 +570,22 @@ class StudentSheet final : public Sheet {
       if (s != kHeader[col_ - 1]) Fail(col_, Header(kColumns));
       return;
     }
-    if (col_ - 3 > kMaxChoices)
+    if (col_ == 4 && s == "category") {
+      category_ = 1;
+      return;
+    }
+    const int32_t j = col_ - 3 - category_;
+    if (j > kMaxChoices)
       return Fail(col_, {"more than " + std::to_string(kMaxChoices) + " choices",
                          "περισσότερες από " + std::to_string(kMaxChoices) + " επιλογές"});
-    if (s != "choice" + std::to_string(col_ - 3)) return Fail(col_, Header(kColumns));
-    m_ = col_ - 3;
+    if (s != "choice" + std::to_string(j)) return Fail(col_, Header(kColumns));
+    m_ = j;
   }
 
   void EndRow() override {
-    if (col_ < 3 + m_ || col_ < 3)
-      return Fail(col_ + 1, line_ == 1 ? Header(kColumns) : Cells("fewer", "λιγότερα", 3 + m_));
+    const int32_t cells = 3 + category_ + m_;
+    if (col_ < cells || col_ < 3)
+      return Fail(col_ + 1, line_ == 1 ? Header(kColumns) : Cells("fewer", "λιγότερα", cells));
     if (line_ > 1) slots_.Push(0);  // the end of his list
   }
   void EndFile() override {
@@ -428,7 +596,8 @@ class StudentSheet final : public Sheet {
   core::Tables& t_;
   const int32_t k_;
   Slots slots_;
-  int32_t m_ = 0;  // choice columns
+  int32_t category_ = 0;  // 1 when a category column comes before the choices
+  int32_t m_ = 0;         // choice columns
   int32_t n_ = 0;
   int32_t length_ = 0;  // of the current row's list
   int32_t longest_ = 0;
@@ -437,7 +606,9 @@ class StudentSheet final : public Sheet {
   std::string buf_;
 };
 
-constexpr std::size_t kBlock = std::size_t{16} << 20;
+// Enough for every thread to take several pieces; more would add to a load's peak memory what a
+// small population's tables take.
+constexpr std::size_t kBlock = std::size_t{8} << 20;
 constexpr std::size_t kPiece = std::size_t{128} << 10;  // the least a thread takes
 
 // The body of a block in pieces on several threads, each starting at a line; a piece that does
@@ -460,12 +631,13 @@ void ReadBody(StudentSheet& whole, std::string_view body, const std::string& nam
     pieces.push_back(body.substr(0, cut));
     body.remove_prefix(cut);
   }
-  const auto each = [&](auto&& piece) {
+  const auto some = [&](std::size_t n, auto&& piece) {
     std::atomic<std::size_t> next{0};
     exec.RunEach(threads, [&](int32_t) {
-      for (std::size_t k; (k = next.fetch_add(1)) < pieces.size();) piece(k);
+      for (std::size_t k; (k = next.fetch_add(1)) < n;) piece(k);
     });
   };
+  const auto each = [&](auto&& piece) { some(pieces.size(), piece); };
   std::vector<int32_t> lines(pieces.size());
   each([&](std::size_t k) {
     lines[k] = static_cast<int32_t>(std::count(pieces[k].begin(), pieces[k].end(), '\n'));
@@ -482,21 +654,18 @@ void ReadBody(StudentSheet& whole, std::string_view body, const std::string& nam
     sheets[k]->StartAfter(whole, before[k], lines[k]);
     sheets[k]->Feed(pieces[k]);
   });
-  for (std::size_t k = 0; k < pieces.size(); ++k) {
-    if (sheets[k]->Whole()) {
-      whole.Absorb(*sheets[k]);
-      sheets[k].reset();
-      continue;
-    }
-    for (std::size_t i = k; i < pieces.size(); ++i) whole.Feed(pieces[i]);
-    return;
-  }
+  std::size_t sound = 0;
+  while (sound < pieces.size() && sheets[sound]->Whole()) ++sound;
+  whole.Absorb(sheets, sound, some);
+  for (std::size_t k = sound; k < pieces.size(); ++k) whole.Feed(pieces[k]);
 }
 
 // students.csv in blocks of bounded size, each one's body on several threads.
 core::Status ReadStudents(const Source& in, StudentSheet& whole, const std::string& name,
                           core::Tables& t, int32_t schools, const core::Executor& exec) {
-  std::vector<char> block(kBlock);
+  // Left unset: the reads fill it.
+  const std::unique_ptr<char[]> data(new char[kBlock]);
+  const std::span<char> block(data.get(), kBlock);
   std::size_t size = 0;
   for (bool end = false; !end && !whole.Failed();) {
     while (size < block.size()) {
@@ -585,6 +754,7 @@ core::Status ReadPopulation(const Source& schools, const std::string& schoolsNam
   t.Choices.Resize(4096);
   SchoolSheet sch(schoolsName, t);
   if (core::Status s = sch.Read(schools); !s.ok()) return s;
+  sch.TakePools();
   StudentSheet stud(studentsName, t, sch.Schools(), true);
   if (core::Status s = ReadStudents(students, stud, studentsName, t, sch.Schools(), exec); !s.ok())
     return s;

@@ -1,5 +1,9 @@
 #include <algorithm>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -25,53 +29,79 @@ core::Status WriteAll(const std::string& dir, std::string_view name1, Pieces tex
                   {{std::string(name1), std::move(text1)}, {std::string(name2), std::move(text2)}});
 }
 
+// The columns of minimum scores and reserved seats appear only when the population has them.
 std::string SchoolsCsv(const core::Tables& t) {
+  bool minScores = false;
+  for (int32_t c = 1; c <= t.TotSch; ++c) minScores = minScores || t.Sch[c].MinScore > 0;
   CsvWriter w;
-  w.Field("school").Field("name").Field("seats").EndRow();
+  w.Field("school").Field("name").Field("seats");
+  if (minScores) w.Field("min_score");
+  for (const std::string& k : t.Categories) w.Field("seats_" + k);
+  w.EndRow();
   for (int32_t c = 1; c <= t.TotSch; ++c) {
     const core::TSchRec& s = t.Sch[c];
-    w.Field(c).Field(text::ToUtf8(s.Name.view())).Field(s.Seats).EndRow();
+    w.Field(c).Field(text::ToUtf8(s.Name.view())).Field(s.Seats);
+    if (minScores) w.Field(s.MinScore);
+    for (std::size_t k = 1; k <= t.Categories.size(); ++k) {
+      const int32_t p = t.Pool(static_cast<uint16_t>(c), static_cast<uint8_t>(k));
+      w.Field(p > 0 ? t.Pools[static_cast<std::size_t>(p)].Seats : 0);
+    }
+    w.EndRow();
   }
   return w.Take();
 }
 
-// students.csv in rounds of a few thousand students, each round's rows made on several threads,
-// so that the text is never held whole.
-class StudentRows {
+// Rows 1..n of a file after its header, in rounds of a few thousand, each round's rows made on
+// several threads, so that the text is never held whole. While one round is written, the next is
+// made on a thread of its own, so that making and writing take turns no more than they must.
+class RowRounds {
  public:
-  StudentRows(const core::Tables& t, const core::Executor& exec)
-      : t_(t), exec_(exec), threads_(exec.Workers(t.TotStud, kPerThread)), blocks_(threads_) {
-    std::vector<int32_t> longest(blocks_.size());
-    exec_.RunEach(threads_, [&](int32_t k) {
-      for (int32_t i = First(1, t.TotStud + 1, k); i < First(1, t.TotStud + 1, k + 1); ++i)
-        longest[k] = std::max(longest[k], ListLength(t, i));
-    });
-    m_ = *std::max_element(longest.begin(), longest.end());
-  }
+  using Row = std::function<void(CsvWriter&, int32_t)>;
+  RowRounds(std::string header, int32_t n, const core::Executor& exec, Row row)
+      : header_(std::move(header)),
+        n_(n),
+        exec_(exec),
+        threads_(exec.Workers(n, kPerThread)),
+        ready_(static_cast<std::size_t>(threads_)),
+        spare_(static_cast<std::size_t>(threads_)),
+        row_(std::move(row)) {}
 
   // The header, then each round's blocks one by one, so that no round is copied whole.
   bool Next(std::string_view& piece) {
-    if (given_ < blocks_.size()) {
-      piece = blocks_[given_++];
+    if (given_ < count_) {
+      piece = ready_[given_++];
       return true;
     }
-    if (next_ > t_.TotStud) return false;
-    if (next_ == 0) {
-      CsvWriter w;
-      w.Field("student").Field("name").Field("score");
-      for (int32_t j = 1; j <= m_; ++j) w.Field("choice" + std::to_string(j));
-      w.EndRow();
-      header_ = w.Take();
-      next_ = 1;
+    if (!headed_) {
+      headed_ = true;
       piece = header_;
       return true;
     }
-    const int32_t end = std::min(t_.TotStud + 1, next_ + threads_ * kPerThread);
-    exec_.RunEach(threads_,
-                  [&](int32_t k) { Rows(First(next_, end, k), First(next_, end, k + 1), k); });
-    next_ = end;
-    given_ = 1;
-    piece = blocks_[0];
+    if (maker_.joinable()) {
+      maker_.join();
+      if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+    } else if (next_ <= n_) {
+      Make();
+    }
+    if (!made_) return false;
+    std::swap(ready_, spare_);
+    made_ = false;
+    given_ = 0;
+    count_ = ready_.size();
+    if (next_ <= n_) {
+      try {
+        maker_ = std::jthread([this] {
+          try {
+            Make();
+          } catch (...) {
+            failure_ = std::current_exception();
+          }
+        });
+      } catch (const std::system_error&) {
+        // Without the thread the next round is made when it is asked for.
+      }
+    }
+    piece = ready_[given_++];
     return true;
   }
 
@@ -82,35 +112,64 @@ class StudentRows {
     return lo + static_cast<int32_t>(int64_t{hi - lo} * k / threads_);
   }
 
-  void Rows(int32_t lo, int32_t hi, int32_t k) {
-    CsvWriter w;
-    w.Reserve(blocks_[k].capacity());
-    for (int32_t i = lo; i < hi; ++i) {
-      const core::TStudRec& s = t_.Stud[i];
-      w.Field(i).Field(text::ToUtf8(s.Name.view())).Field(s.Score);
-      const int32_t len = ListLength(t_, i);
-      const uint16_t* choice = t_.Choice(i);
-      for (int32_t j = 1; j <= len; ++j) w.Field(choice[j]);
-      for (int32_t j = len; j < m_; ++j) w.Skip();
-      w.EndRow();
-    }
-    blocks_[k] = w.Take();
+  // The next round into spare_.
+  void Make() {
+    const int32_t end = std::min(n_ + 1, next_ + threads_ * kPerThread);
+    exec_.RunEach(threads_, [&](int32_t k) {
+      // Each block keeps its room from the round before.
+      CsvWriter w(std::move(spare_[static_cast<std::size_t>(k)]));
+      for (int32_t i = First(next_, end, k); i < First(next_, end, k + 1); ++i) row_(w, i);
+      spare_[static_cast<std::size_t>(k)] = w.Take();
+    });
+    next_ = end;
+    made_ = true;
   }
 
-  const core::Tables& t_;
+  const std::string header_;
+  const int32_t n_;
   const core::Executor exec_;
   const int32_t threads_;
-  std::vector<std::string> blocks_;
-  std::size_t given_ = blocks_.size();  // of the current round's blocks
-  std::string header_;
-  int32_t m_ = 0;
-  int32_t next_ = 0;  // the first student of the next round; 0 before the header
+  std::vector<std::string> ready_;  // the round being written
+  std::vector<std::string> spare_;  // the round being made
+  const Row row_;
+  std::size_t given_ = 0;  // of ready_'s blocks
+  std::size_t count_ = 0;  // of ready_'s blocks to give
+  int32_t next_ = 1;       // the first row of the next round, the maker's while it runs
+  bool headed_ = false;    // the header was given
+  bool made_ = false;      // spare_ holds a round not yet given
+  std::exception_ptr failure_;
+  std::jthread maker_;  // last, so that it is joined before the rest goes
 };
 
+Pieces Rounds(std::string header, int32_t n, const core::Executor& exec, RowRounds::Row row) {
+  return [rounds = std::make_shared<RowRounds>(std::move(header), n, exec, std::move(row))](
+             std::string_view& piece) { return rounds->Next(piece); };
+}
+
+// students.csv, with as many choice columns as the longest list.
 Pieces Rows(const core::Tables& t, const core::Executor& exec) {
-  return [rows = std::make_shared<StudentRows>(t, exec)](std::string_view& piece) {
-    return rows->Next(piece);
-  };
+  const int32_t threads = exec.Workers(t.TotStud, 4096);
+  std::vector<int32_t> longest(static_cast<std::size_t>(threads));
+  exec.RunEach(threads, [&](int32_t k) {
+    const auto at = static_cast<std::size_t>(k);
+    for (int32_t i = 1 + static_cast<int32_t>(int64_t{t.TotStud} * k / threads);
+         i <= static_cast<int32_t>(int64_t{t.TotStud} * (k + 1) / threads); ++i)
+      longest[at] = std::max(longest[at], ListLength(t, i));
+  });
+  const int32_t m = *std::max_element(longest.begin(), longest.end());
+  CsvWriter w;
+  w.Field("student").Field("name").Field("score");
+  if (!t.Categories.empty()) w.Field("category");
+  for (int32_t j = 1; j <= m; ++j) w.Field("choice" + std::to_string(j));
+  w.EndRow();
+  return Rounds(w.Take(), t.TotStud, exec, [&t, m](CsvWriter& out, int32_t i) {
+    const core::TStudRec& s = t.Stud[i];
+    out.Field(i).Field(text::ToUtf8(s.Name.view())).Field(s.Score);
+    if (!t.Categories.empty())
+      out.Field(s.Category > 0 ? std::string_view(t.Categories[s.Category - 1u]) : "");
+    const int32_t len = ListLength(t, i);
+    out.Fields(t.Choice(i) + 1, len).Skip(m - len).EndRow();
+  });
 }
 
 std::string SchoolResultsCsv(const core::Engine& e) {
@@ -135,28 +194,27 @@ std::string SchoolResultsCsv(const core::Engine& e) {
   return w.Take();
 }
 
-std::string StudentResultsCsv(const core::Tables& t) {
+Pieces StudentResultsCsv(const core::Tables& t, const core::Executor& exec) {
   CsvWriter w;
   for (const char* h : {"student", "name", "score", "school", "choice_no", "place"}) w.Field(h);
   w.EndRow();
-  for (int32_t i = 1; i <= t.TotStud; ++i) {
+  return Rounds(w.Take(), t.TotStud, exec, [&t](CsvWriter& out, int32_t i) {
     const core::TStudRec& s = t.Stud[i];
-    w.Field(i).Field(text::ToUtf8(s.Name.view())).Field(s.Score);
+    out.Field(i).Field(text::ToUtf8(s.Name.view())).Field(s.Score);
     if (s.School > 0)
-      w.Field(s.School).Field(s.ChoiceNo).Field(s.Place);
+      out.Field(s.School).Field(s.ChoiceNo).Field(s.Place);
     else
-      w.Skip().Skip().Skip();
-    w.EndRow();
-  }
-  return w.Take();
+      out.Skip().Skip().Skip();
+    out.EndRow();
+  });
 }
 
 }  // namespace
 
 std::string StudentsCsv(const core::Tables& t) {
-  StudentRows rows(t, {});
+  const Pieces rows = Rows(t, {});
   std::string out;
-  for (std::string_view piece; rows.Next(piece);) out += piece;
+  for (std::string_view piece; rows(piece);) out += piece;
   return out;
 }
 
@@ -167,9 +225,15 @@ core::Status SavePopulation(const std::string& dir, const core::Tables& t,
 }
 
 core::Status ExportResults(const std::string& dir, const core::Engine& e) {
-  const std::string schools = SchoolResultsCsv(e);
-  const std::string students = StudentResultsCsv(e.Tables());
-  return WriteAll(dir, kSchoolResultsFile, Once(schools), kStudentResultsFile, Once(students));
+  return ExportResults(dir, e, {});
+}
+
+core::Status ExportResults(const std::string& dir, const core::Engine& e,
+                           std::vector<FilePieces> more) {
+  more.insert(more.begin(),
+              {{std::string(kSchoolResultsFile), Owned(SchoolResultsCsv(e))},
+               {std::string(kStudentResultsFile), StudentResultsCsv(e.Tables(), e.Exec())}});
+  return WriteSet(dir, more);
 }
 
 }  // namespace io

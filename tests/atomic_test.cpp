@@ -15,6 +15,7 @@
 
 #include "core/engine.h"
 #include "core/parallel.h"
+#include "folder.h"
 #include "io/population.h"
 
 namespace {
@@ -24,33 +25,7 @@ using namespace std::chrono_literals;
 
 constexpr char kRecord[] = ".placesim-journal";
 
-struct Folder {
-  fs::path dir =
-      fs::temp_directory_path() / ("placesim-atomic-" + std::to_string(getpid()) + "-" +
-                                   testing::UnitTest::GetInstance()->current_test_info()->name());
-  Folder() {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  ~Folder() { fs::remove_all(dir); }
-
-  std::string Path(std::string_view name = {}) const { return (dir / name).string(); }
-  std::string Read(std::string_view name) const {
-    std::ifstream in(dir / name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  void Write(std::string_view name, std::string_view bytes) const {
-    std::ofstream(dir / name, std::ios::binary) << bytes;
-  }
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-};
+using testing_fixture::Folder;
 
 // Files a and b holding tag, as one set.
 std::vector<io::FilePieces> Set(const std::string& tag) {

@@ -69,6 +69,8 @@ TEST(Cli, ErrorsNameTheArgumentAndPrintNothing) {
       {{"--students"}, "placesim-cli: --students: missing value\n"},
       {{"init", "student=0"}, "placesim-cli: student=0: 0 is out of range 1..1000000\n"},
       {{"init", "school=301"}, "placesim-cli: school=301: 301 is out of range 1..300\n"},
+      {{"init", "student=200001"},
+       "placesim-cli: student=200001: 200001 is out of range 1..200000\n"},
       {{"link=yes"}, "placesim-cli: link=yes: expected on or off\n"},
       {{"--pane", "log"}, "placesim-cli: --pane: unknown pane 'log'\n"},
       {{"--quiet"}, "placesim-cli: --quiet: unknown option\n"},

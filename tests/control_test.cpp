@@ -111,6 +111,20 @@ TEST(RunControl, ParameterBoxesClampEveryChange) {
   }
 }
 
+// What the window's boxes do with typed text once it is committed.
+TEST(RunControl, CommittedTextIsLimitedOrGivesWay) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"150000", "150000"},      {"300000", "200000"}, {"3", "5000"},       {"-5", "5000"},
+      {"99999999999", "200000"}, {"abc", "20000"},     {"12 000", "20000"}, {"", "20000"},
+  };
+  for (auto [typed, shown] : cases) {
+    Headless h;
+    h.SetValue(Spin::TotStud, 20000);
+    h.Commit(Spin::TotStud, typed);
+    EXPECT_EQ(h.Spinbox(Spin::TotStud).Text(), shown) << "typed '" << typed << "'";
+  }
+}
+
 Lines AllSchoolViews(Headless& h) {
   Lines all;
   for (int c = 1; c <= 300; ++c) {

@@ -9,7 +9,9 @@
 #include <fstream>
 #include <new>
 #include <sstream>
+#include <vector>
 
+#include "folder.h"
 #include "io/atomic.h"
 
 namespace {
@@ -29,6 +31,23 @@ TEST(CsvWriter, QuotesOnlyWhatNeedsIt) {
             ",\n");
 }
 
+// A list's numbers and a run of empty fields at once read as the same fields one by one.
+TEST(CsvWriter, RunsOfFieldsAsOneByOne) {
+  std::vector<uint16_t> list(150);
+  for (std::size_t j = 0; j < list.size(); ++j) list[j] = static_cast<uint16_t>(j * 437);
+  io::CsvWriter runs, one;
+  runs.Fields(list.data(), 150).Skip(3).EndRow();
+  runs.Field("a").Fields(list.data(), 0).Skip(0).Fields(list.data() + 1, 2).EndRow();
+  runs.Skip(1).EndRow();
+  runs.Skip(2).Fields(list.data(), 1).EndRow();
+  for (const uint16_t c : list) one.Field(c);
+  one.Skip().Skip().Skip().EndRow();
+  one.Field("a").Field(list[1]).Field(list[2]).EndRow();
+  one.Skip().EndRow();
+  one.Skip().Skip().Field(list[0]).EndRow();
+  EXPECT_EQ(runs.Text(), one.Text());
+}
+
 // Fixed decimals with a point, never the locale's separator, which could be a comma.
 TEST(CsvWriter, FixedDecimals) {
   io::CsvWriter w;
@@ -36,20 +55,7 @@ TEST(CsvWriter, FixedDecimals) {
   EXPECT_EQ(w.Text(), "0.970000,0.67,-1234.5,1\n");
 }
 
-struct Folder {
-  fs::path dir =
-      fs::temp_directory_path() / ("placesim-csv-" + std::to_string(getpid()) + "-" +
-                                   testing::UnitTest::GetInstance()->current_test_info()->name());
-  Folder() { fs::remove_all(dir); }
-  ~Folder() { fs::remove_all(dir); }
-
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-};
+using testing_fixture::Folder;
 
 std::string Contents(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -59,7 +65,7 @@ std::string Contents(const fs::path& p) {
 }
 
 TEST(WriteAtomic, CreatesThenReplacesLeavingNothingElse) {
-  Folder f;
+  Folder f(false);
   const std::string nested = (f.dir / "a" / "b").string();
   ASSERT_TRUE(io::MakeFolder(nested).ok());
   ASSERT_TRUE(io::MakeFolder(nested).ok());
@@ -77,7 +83,7 @@ TEST(WriteAtomic, CreatesThenReplacesLeavingNothingElse) {
 }
 
 TEST(WriteAtomic, FailuresAreReportedAndChangeNothing) {
-  Folder f;
+  Folder f(false);
   ASSERT_TRUE(io::MakeFolder(f.dir.string()).ok());
   const std::string file = (f.dir / "file").string();
   ASSERT_TRUE(io::WriteAtomic(file, "kept").ok());

@@ -10,6 +10,8 @@
 #include "audit/audit.h"
 #include "cli_run.h"
 #include "fixture.h"
+#include "folder.h"
+#include "report/views.h"
 #include "text/cp1253.h"
 #include "ui/headless.h"
 
@@ -21,27 +23,7 @@ using ui::Ctl;
 using ui::Pane;
 using ui::Spin;
 
-struct Folder {
-  fs::path dir =
-      fs::temp_directory_path() / ("placesim-pop-" + std::to_string(getpid()) + "-" +
-                                   testing::UnitTest::GetInstance()->current_test_info()->name());
-  Folder() {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  ~Folder() { fs::remove_all(dir); }
-
-  std::string Path(std::string_view name = {}) const { return (dir / name).string(); }
-  std::string Read(std::string_view name) const {
-    std::ifstream in(dir / name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  void Write(std::string_view name, std::string_view bytes) const {
-    std::ofstream(dir / name, std::ios::binary) << bytes;
-  }
-};
+using testing_fixture::Folder;
 
 // Everything a user sees after a run, but the log lines of the initialisation or the load.
 struct Seen {
@@ -136,8 +118,9 @@ TEST(Population, ReadingAcceptsCrlfAndAByteOrderMark) {
   // A lone CR ends a row too; in a file read on several threads it is read as in order.
   const std::string lone = "student,name,score,choice1,choice2\n" + Rows(1, 30000, ",Α,7,1,\n") +
                            "30001,Β,7,1,\r" + Rows(30002, 60000, ",Γ,9,2,1\n");
+  core::Crew crew(3);
   EXPECT_EQ(Msg(io::ReadPopulation(io::FromBytes("school,name,seats\n1,Α,1\n2,Β,2\n"), "s",
-                                   io::FromBytes(lone), "p", *t)),
+                                   io::FromBytes(lone), "p", *t, core::Executor(4, &crew))),
             "");
   EXPECT_EQ(t->TotStud, 60000);
   EXPECT_EQ(t->TotCh, 3);
@@ -160,7 +143,7 @@ TEST(Population, BrokenFilesNameTheirFaultAndChangeNothing) {
       {"", okStudents, "schools.csv:1:1: the header must be school,name,seats"},
       {"school,name\n", okStudents, "schools.csv:1:3: the header must be school,name,seats"},
       {"school,name,seats,x\n", okStudents,
-       "schools.csv:1:4: the header must be school,name,seats"},
+       "schools.csv:1:4: unknown column x: after seats come min_score and seats_K"},
       {"School,name,seats\n", okStudents, "schools.csv:1:1: the header must be school,name,seats"},
       {"school,name,seats\n", okStudents, "schools.csv:2:1: no schools"},
       {"school,name,seats\n1,Α,1\n3,Β,1\n", okStudents,
@@ -191,12 +174,16 @@ TEST(Population, BrokenFilesNameTheirFaultAndChangeNothing) {
       {"school,name,seats\n1,\xC0\x80,1\n", okStudents, "schools.csv:2:2: name: not valid UTF-8"},
       {"school,name,seats\n1,\"" + std::string(70000, 'a') + "\",1\n", okStudents,
        "schools.csv:2:2: a cell longer than 65536 bytes"},
+      // Rows without quotes are split apart from libcsv: the same faults, the same limits.
+      {"school,name,seats\n1," + std::string(70000, 'a') + ",1\n", okStudents,
+       "schools.csv:2:2: a cell longer than 65536 bytes"},
+      {okSchools, okStudents + "2,\"Δ\",0,1,2\n", "students.csv:3:3: score: out of range 1..65535"},
       {"school,name,seats\n" + Rows(1, 20001, ",Α,1\n"), okStudents,
        "schools.csv:20002:1: more than 20000 schools"},
       {okSchools, "",
-       "students.csv:1:1: the header must be student,name,score,choice1,...,choiceM"},
+       "students.csv:1:1: the header must be student,name,score,[category,]choice1,...,choiceM"},
       {okSchools, "student,name,score,choice2\n",
-       "students.csv:1:4: the header must be student,name,score,choice1,...,choiceM"},
+       "students.csv:1:4: the header must be student,name,score,[category,]choice1,...,choiceM"},
       {okSchools, choices251 + "\n", "students.csv:1:254: more than 250 choices"},
       {okSchools, "student,name,score\n", "students.csv:2:1: no students"},
       {okSchools, okStudents + "3,Δ,1500,1,2\n", "students.csv:3:1: expected the row of student 2"},
@@ -221,7 +208,7 @@ TEST(Population, BrokenFilesNameTheirFaultAndChangeNothing) {
   };
 
   Folder f;
-  ui::Headless h;
+  ui::Headless h(ui::SteadyDays, 4);
   h.SetValue(Spin::TotStud, 5000);
   h.SetValue(Spin::TotCh, 10);
   h.Control().InitBtnClick();
@@ -255,6 +242,106 @@ TEST(Population, BrokenFilesNameTheirFaultAndChangeNothing) {
             f.Path("students.csv") + ":1:1: cannot read: Is a directory");
   EXPECT_EQ(snapshot(), before);
   EXPECT_EQ(audit::Check(h.Control().Engine().Tables()).total, 0);
+}
+
+// The columns of minimum scores, reserved seats and categories: where each cell is wrong.
+TEST(Population, CategoryColumnsNameTheirFault) {
+  const std::string students = "student,name,score,category,choice1\n1,Γ,1500,,1\n";
+  const std::string schools = "school,name,seats,min_score,seats_a\n1,Α,1,,\n";
+  const std::string nine =
+      "school,name,seats,seats_1,seats_2,seats_3,seats_4,seats_5,seats_6,"
+      "seats_7,seats_8,seats_9\n";
+  const std::vector<Broken> cases = {
+      {"school,name,seats,seats_A\n", students,
+       "schools.csv:1:4: seats_A: a category is 1 to 16 of a-z, 0-9 and _"},
+      {"school,name,seats,seats_\n", students,
+       "schools.csv:1:4: seats_: a category is 1 to 16 of a-z, 0-9 and _"},
+      {"school,name,seats,seats_abcdefghijklmnopq\n", students,
+       "schools.csv:1:4: seats_abcdefghijklmnopq: a category is 1 to 16 of a-z, 0-9 and _"},
+      {"school,name,seats,min_score,seats_a,min_score\n", students,
+       "schools.csv:1:6: a second column min_score"},
+      {"school,name,seats,seats_a,seats_b,seats_a\n", students,
+       "schools.csv:1:6: a second column seats_a"},
+      {"school,name,min_score,seats\n", students,
+       "schools.csv:1:3: the header must be school,name,seats"},
+      {nine, students, "schools.csv:1:12: more than 8 categories"},
+      {"school,name,seats,min_score,seats_a\n1,Α,1,x,\n", students,
+       "schools.csv:2:4: min_score: not a whole number"},
+      {"school,name,seats,min_score,seats_a\n1,Α,1,65536,\n", students,
+       "schools.csv:2:4: min_score: out of range 0..65535"},
+      {"school,name,seats,min_score,seats_a\n1,Α,1,,-1\n", students,
+       "schools.csv:2:5: seats_a: not a whole number"},
+      {"school,name,seats,min_score,seats_a\n1,Α,1,,70000\n", students,
+       "schools.csv:2:5: seats_a: out of range 0..65535"},
+      {"school,name,seats,min_score,seats_a\n1,Α,1,\n", students,
+       "schools.csv:2:5: fewer than 5 cells"},
+      {schools, "student,name,score,category,choice1\n1,Γ,1500,b,1\n",
+       "students.csv:2:4: category: b has no seats_b column in the schools"},
+      {schools, "student,name,score,category,choice1\n1,Γ,1500,A,1\n",
+       "students.csv:2:4: category: A has no seats_A column in the schools"},
+      {schools, "student,name,score,choice1,category\n1,Γ,1500,1,a\n",
+       "students.csv:1:5: the header must be student,name,score,[category,]choice1,...,choiceM"},
+      {schools, "student,name,score,category,choice1\n1,Γ,1500,a\n",
+       "students.csv:2:5: fewer than 5 cells"},
+      {schools, "student,name,score,category,choice1\n1,Γ,1500,a,2\n",
+       "students.csv:2:5: choice1: out of range 1..1"},
+  };
+  Folder f;
+  for (const Broken& c : cases) {
+    f.Write("schools.csv", c.schools);
+    f.Write("students.csv", c.students);
+    ui::Headless h;
+    EXPECT_EQ(Msg(h.Control().LoadPopulation(f.Path())), f.Path() + c.message);
+    EXPECT_EQ(h.Control().Engine().Students(), 0);
+  }
+}
+
+// Every new column, in an order of its own: read into the tables, and saved back byte for byte.
+TEST(Population, CategoryColumnsRoundTrip) {
+  const std::string schools =
+      "school,name,seats,min_score,seats_rural,seats_x_2,seats_none\n"
+      "1,Α,3,1200,1,0,0\n2,Β,0,0,2,5,0\n3,Γ,4,65535,0,0,0\n";
+  const std::string students =
+      "student,name,score,category,choice1,choice2\n"
+      "1,α,1900,x_2,3,2\n2,β,1800,,2,\n3,γ,1700,rural,1,2\n4,δ,1600,none,1,\n";
+  Folder f;
+  // Read with the columns in another order and empty cells for zeros.
+  f.Write("schools.csv",
+          "school,name,seats,seats_rural,min_score,seats_x_2,seats_none\n"
+          "1,Α,3,1,1200,,\n2,Β,0,2,,5,0\n3,Γ,4,,65535,,\n");
+  f.Write("students.csv", students);
+  ui::Headless h;
+  ASSERT_EQ(Msg(h.Control().LoadPopulation(f.Path())), "");
+  const core::Tables& t = h.Control().Engine().Tables();
+  EXPECT_EQ(t.Categories, (std::vector<std::string>{"rural", "x_2", "none"}));
+  EXPECT_EQ(t.Sch[1].MinScore, 1200);
+  EXPECT_EQ(t.Sch[2].MinScore, 0);
+  EXPECT_EQ(t.Sch[3].MinScore, 65535);
+  ASSERT_EQ(t.PoolBegin.size(), 5u);
+  EXPECT_EQ(std::vector<int32_t>(t.PoolBegin.begin() + 1, t.PoolBegin.end()),
+            (std::vector<int32_t>{1, 2, 4, 4}));
+  const std::vector<std::tuple<int, int, int>> pools = {{1, 1, 1}, {2, 1, 2}, {2, 2, 5}};
+  ASSERT_EQ(t.Pools.size(), pools.size() + 1);
+  for (std::size_t p = 1; p < t.Pools.size(); ++p)
+    EXPECT_EQ(
+        std::make_tuple(int{t.Pools[p].School}, int{t.Pools[p].Category}, int{t.Pools[p].Seats}),
+        pools[p - 1]);
+  EXPECT_EQ(t.Pool(2, 2), 3);
+  EXPECT_EQ(t.Pool(3, 1), 0);
+  EXPECT_EQ(t.Pool(1, 3), 0);  // a category with no seats anywhere has no pools
+  const uint8_t categories[] = {0, 2, 0, 1, 3};
+  for (int32_t i = 1; i <= 4; ++i) EXPECT_EQ(t.Stud[i].Category, categories[i]) << i;
+
+  Folder out;
+  ASSERT_EQ(Msg(h.Control().SavePopulation(out.Path())), "");
+  EXPECT_EQ(out.Read("schools.csv"), schools);
+  EXPECT_EQ(out.Read("students.csv"), students);
+  ui::Headless again;
+  ASSERT_EQ(Msg(again.Control().LoadPopulation(out.Path())), "");
+  Folder twice;
+  ASSERT_EQ(Msg(again.Control().SavePopulation(twice.Path())), "");
+  EXPECT_EQ(twice.Read("schools.csv"), schools);
+  EXPECT_EQ(twice.Read("students.csv"), students);
 }
 
 // Four schools, fewer than the traced 196, placed by hand:
@@ -336,14 +423,15 @@ TEST(Population, APlacementThatAdmitsNobodyCanBeAskedAbout) {
   Folder f;
   f.Write("schools.csv", "school,name,seats\n1,A,0\n");
   f.Write("students.csv", "student,name,score,choice1\n1,B,1500,1\n");
-  const CliResult r = Cli({"load=" + f.Path(), "sort", "place", "audit", "explain=1",
-                           "export=" + f.Path("out")});
+  const CliResult r =
+      Cli({"load=" + f.Path(), "sort", "place", "audit", "explain=1", "export=" + f.Path("out")});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("==> audit <==\nΕΛΕΓΧΟΣ:    1 μαθητές, 1 σχολές\nΠΑΡΑΒΑΣΕΙΣ: 0\n"),
             std::string::npos)
       << r.out;
-  EXPECT_TRUE(r.out.ends_with("==> explain <==\nΜΑΘΗΤΗΣ:  000001 (Β=1500)\n"
-                              "  1η: Σχολή 001: πλήρης, Βάση=0\n  (δεν εισήχθη)\n"))
+  EXPECT_TRUE(
+      r.out.ends_with("==> explain <==\nΜΑΘΗΤΗΣ:  000001 (Β=1500)\n"
+                      "  1η: Σχολή 001: πλήρης, Βάση=0\n  (δεν εισήχθη)\n"))
       << r.out;
   EXPECT_EQ(f.Read("out/results-students.csv"),
             "student,name,score,school,choice_no,place\n1,B,1500,,,\n");
@@ -431,6 +519,19 @@ TEST(Population, BeyondTheOldLimitsLoadsPlacesAndRoundTrips) {
   ASSERT_EQ(Msg(h.Control().SavePopulation(out.Path())), "");
   EXPECT_EQ(out.Read("schools.csv"), schools);
   EXPECT_EQ(out.Read("students.csv"), list);
+
+  // The selectors reach the population's last student and school, and no further.
+  const std::string last = std::to_string(students);
+  const CliResult r =
+      Cli({"load=" + f.Path(), "student=" + last, "school=1001", "--pane", "student"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out.starts_with(text::ToUtf8(report::ShowStudentLines(t, students).name))) << r.out;
+  const std::string beyond = std::to_string(std::max(students, core::GenMaxStud) + 1);
+  EXPECT_EQ(Cli({"load=" + f.Path(), "student=" + beyond}).err,
+            "placesim-cli: student=" + beyond + ": " + beyond + " is out of range 1.." +
+                std::to_string(std::max(students, core::GenMaxStud)) + "\n");
+  EXPECT_EQ(Cli({"load=" + f.Path(), "school=1002"}).err,
+            "placesim-cli: school=1002: 1002 is out of range 1..1001\n");
 }
 
 }  // namespace

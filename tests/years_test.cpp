@@ -9,7 +9,12 @@
 #include <stop_token>
 
 #include "cli_run.h"
+#include "core/generator.h"
+#include "fixture.h"
+#include "folder.h"
+#include "io/population.h"
 #include "text/cp1253.h"
+#include "years/export.h"
 
 namespace {
 
@@ -233,10 +238,10 @@ TEST(Years, ExportWritesEveryYearAndTheSummary) {
 
   const std::vector<std::string> rows = FileLines(dir / "years.csv");
   ASSERT_EQ(rows.size(), 1u + 2 * 300);
-  EXPECT_EQ(rows[0], "year,school,seats,admitted,base,top");
+  EXPECT_EQ(rows[0], "year,school,seats,admitted,base,top,pool");
   const Figures& f = expected.At(2, 7);
   EXPECT_EQ(rows[300 + 7], "2,7," + std::to_string(f.seats) + "," + std::to_string(f.admitted) +
-                               "," + std::to_string(f.base) + "," + std::to_string(f.top));
+                               "," + std::to_string(f.base) + "," + std::to_string(f.top) + ",");
 
   const std::vector<std::string> summary = FileLines(dir / "years-summary.csv");
   ASSERT_EQ(summary.size(), 1u + 300);
@@ -273,6 +278,178 @@ TEST(Years, ExportWritesEveryYearAndTheSummary) {
       {{none}, noneSays.c_str()},
       {{"export="}, "placesim-cli: export=: missing folder\n"},
       {{"--students", "5000", "years=1", blocked}, blockedSays.c_str()},
+  });
+}
+
+// Five students, each with a score and a list of his own, and schools 1..3 of one seat.
+std::shared_ptr<const core::Tables> FiveStudents() {
+  testing_fixture::Population p({{1, 1}, {2, 1}, {3, 1}});
+  const std::initializer_list<uint16_t> lists[] = {{1}, {2, 1}, {3, 2, 1}, {1, 3}, {2}};
+  for (int i = 0; i < 5; ++i) p.Add(static_cast<uint16_t>(1100 + 100 * i), lists[i]);
+  return std::make_shared<const core::Tables>(std::move(*p.t));
+}
+
+TEST(Years, DrawsFromATinyPopulationByHand) {
+  const std::shared_ptr<const core::Tables> five = FiveStudents();
+  struct Case {
+    uint32_t seed;
+    int32_t year;
+    std::vector<int32_t> drawn;  // worked out from the recurrence by hand
+  };
+  core::Tables t;
+  for (const Case& c : std::vector<Case>{{0, 1, {1, 1, 5, 2, 2}},
+                                         {0, 2, {4, 2, 1, 2, 3}},
+                                         {0, 3, {1, 3, 1, 5, 1}},
+                                         {7, 1, {2, 5, 2, 4, 1}},
+                                         {7, 3, {5, 4, 3, 2, 4}}}) {
+    core::Resample(*five, years::DrawSeed(c.seed, 5, c.year), t);  // the same tables each time
+    ASSERT_EQ(t.TotStud, 5);
+    for (int32_t j = 1; j <= 5; ++j) {
+      const int32_t i = c.drawn[static_cast<size_t>(j - 1)];
+      const std::string what = "seed " + std::to_string(c.seed) + " year " +
+                               std::to_string(c.year) + " student " + std::to_string(j);
+      EXPECT_EQ(t.Stud[j].Score, five->Stud[i].Score) << what;
+      EXPECT_EQ(t.Stud[j].Name.view(), five->Stud[i].Name.view()) << what;
+      std::vector<uint16_t> got, want;
+      for (const uint16_t* ch = t.Choice(j) + 1; *ch; ++ch) got.push_back(*ch);
+      for (const uint16_t* ch = five->Choice(i) + 1; *ch; ++ch) want.push_back(*ch);
+      EXPECT_EQ(got, want) << what;
+    }
+    // The lists one after another, then the padding's zeros, whatever the year before left.
+    size_t used = 1;
+    for (const int32_t i : c.drawn)
+      for (const uint16_t* ch = five->Choice(i) + 1;; ++ch, ++used)
+        if (*ch == 0) break;
+    used += c.drawn.size();
+    ASSERT_EQ(t.Choices.size(), used + core::Tables::kListPad);
+    for (size_t k = used - 1; k < t.Choices.size(); ++k) EXPECT_EQ(t.Choices[k], 0) << k;
+  }
+}
+
+// A drawn year is its drawn population, saved as files and placed on its own: the same students
+// in the same numbering, the same steps.
+TEST(Years, DrawnYearIsItsPopulationPlacedAlone) {
+  const testing_fixture::Folder f;
+  const std::string pop = f.Path("pop"), drawn = f.Path("drawn");
+  ASSERT_EQ(Cli({"--students", "5000", "--choices", "10", "init", "save=" + pop}).status, 0);
+  core::Engine loader(1);
+  ASSERT_TRUE(io::LoadPopulation(pop, loader).ok());
+  const years::Source source = years::Drawn(loader.Tables(), 3);
+  const std::optional<Results> r = years::Run(source, 3, {}, 1);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(text::ToUtf8(years::PopulationText(*r)),
+            "3 έτη, 5000 μαθητές, 10 επιλογές, δείγμα του φορτωμένου πληθυσμού, σπόρος 3");
+  for (const int32_t threads : {2, 3, 0})
+    ExpectSameFigures(*years::Run(source, 3, {}, threads), *r,
+                      "threads " + std::to_string(threads));
+
+  // Year 2 by hand: its rows are those of the students it draws, numbered anew.
+  const std::vector<std::string> rows = FileLines(std::filesystem::path(pop) / "students.csv");
+  std::string students = rows[0] + "\n";
+  uint32_t state = core::Advance(3, 5000);
+  for (int32_t j = 1; j <= 5000; ++j) {
+    const auto i = core::NextRandom(state, 5000) + 1;
+    const std::string& row = rows[i];
+    students += std::to_string(j) + row.substr(row.find(',')) + "\n";
+  }
+  std::filesystem::create_directories(drawn);
+  std::filesystem::copy_file(std::filesystem::path(pop) / "schools.csv",
+                             std::filesystem::path(drawn) / "schools.csv");
+  std::ofstream(std::filesystem::path(drawn) / "students.csv") << students;
+  const CliResult alone = Cli({"load=" + drawn, "sort", "place", "--pane", "sorted"});
+  ASSERT_EQ(alone.status, 0) << alone.err;
+  const Results placed = FromSortedList(alone.out, {5000, 10}, 1);
+  for (int32_t c = 1; c <= 300; ++c) {
+    const Figures& a = placed.At(1, c);
+    const Figures& b = r->At(2, c);
+    ASSERT_TRUE(a.seats == b.seats && a.admitted == b.admitted && a.base == b.base &&
+                a.top == b.top)
+        << "school " << c;
+  }
+}
+
+// Generated years move with the seed: year k starts k - 1 populations' draws after it.
+TEST(Years, GeneratedYearsStartFromTheSeed) {
+  const std::optional<Results> r = years::Run(years::Generated({5000, 10}, 12345), 2, {}, 2);
+  ASSERT_TRUE(r);
+  core::Engine e(1);
+  core::Silent quiet;
+  e.SetSeed(core::Advance(12345, core::DrawsOfPopulation(5000, 10)));
+  e.Init(5000, 10, quiet);
+  e.Sort(quiet);
+  e.Place(quiet);
+  for (const core::SchoolFigures& f : e.SchoolTable())
+    ASSERT_EQ(r->At(2, f.school).base, f.base) << f.school;
+}
+
+// FiveStudents with a reserved seat at school 2 for category a, and a minimum of 1350 at
+// school 3.
+std::shared_ptr<const core::Tables> WithPoolAndMinimum() {
+  core::Tables t = FiveStudents()->Copy();
+  t.Categories = {"a"};
+  t.Stud[2].Category = 1;
+  t.Sch[3].MinScore = 1350;
+  t.Pools.Resize(2);
+  t.Pools[1] = {2, 1, 1, 0, 0, 0, 0};
+  t.PoolBegin.Resize(static_cast<size_t>(t.TotSch) + 2);
+  for (int32_t c = 1; c <= t.TotSch + 1; ++c) t.PoolBegin[static_cast<size_t>(c)] = c <= 2 ? 1 : 2;
+  return std::make_shared<const core::Tables>(std::move(t));
+}
+
+TEST(Years, PoolsHaveRowsOfTheirOwnAndMinimumsBoundTheChance) {
+  const auto population = WithPoolAndMinimum();
+  core::Engine check(1);
+  ASSERT_TRUE(check.Adopt(population->Copy()).ok());  // sound as the engine takes populations
+  const std::optional<Results> r = years::Run(years::Drawn(*population), 2, {}, 2);
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->Pools(), 1);
+  EXPECT_EQ(r->PoolSchool(1), 2);
+  EXPECT_EQ(r->PoolAt(1, 1).seats, 1);
+  EXPECT_EQ(r->MinScoreOf(3), 1350);
+
+  const testing_fixture::Folder f;
+  ASSERT_TRUE(years::Export(*r, f.Path()).ok());
+  const std::vector<std::string> rows = FileLines(std::filesystem::path(f.Path()) / "years.csv");
+  ASSERT_EQ(rows.size(), 1u + 2 * 301);
+  EXPECT_EQ(rows[2].substr(0, 6), "1,2,1,");  // school 2's general seats, then its pool
+  EXPECT_EQ(rows[2].back(), ',');
+  EXPECT_EQ(rows[3].substr(0, 6), "1,2,1,");
+  EXPECT_EQ(rows[3].substr(rows[3].size() - 2), ",a");
+  EXPECT_EQ(rows[4].substr(0, 4), "1,3,");
+  EXPECT_EQ(rows[305].substr(0, 4), "2,3,");
+
+  // School 3 ends every year with its seat free, but admits nobody below its minimum.
+  Results hand(years::Drawn(*population), 2);
+  for (int32_t y = 1; y <= 2; ++y) hand.At(y, 3) = {1, 0, 0, 0};
+  const auto at3 = [&hand](uint16_t score) {
+    for (const years::Chance& c : years::ChanceOf(hand, score))
+      if (c.school == 3) return c.years;
+    return -1;
+  };
+  EXPECT_EQ(at3(1349), 0);
+  EXPECT_EQ(at3(1350), 2);
+}
+
+TEST(Years, CommandLineOnALoadedPopulation) {
+  const testing_fixture::Folder f;
+  const std::string pop = f.Path("pop");
+  ASSERT_EQ(Cli({"--students", "5000", "--choices", "10", "init", "save=" + pop}).status, 0);
+  const CliResult r = Cli({"load=" + pop, "years=2", "chance=500", "--seed", "9"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("==> years <==\nΠΟΛΛΑ ΕΤΗ: 2 έτη, 5000 μαθητές, 10 επιλογές, δείγμα του "
+                       "φορτωμένου πληθυσμού, σπόρος 9\n"),
+            std::string::npos);
+  EXPECT_NE(r.out.find("==> chance <==\nΒΑΘΜΟΛΟΓΙΑ: 500, 2 έτη,"), std::string::npos);
+  // An initialisation after the load makes the years generated again.
+  EXPECT_NE(Cli({"load=" + pop, "init", "years=1", "--pane", "years"})
+                .out.find("ΠΟΛΛΑ ΕΤΗ: 1 έτη, 100000 μαθητές, 30 επιλογές\n"),
+            std::string::npos);
+  ExpectRefused({
+      {{"--students", "5000", "years=1", "chance=500"},
+       "placesim-cli: chance=500: 500 is out of range 1000..2000\n"},
+      {{"chance=0"}, "placesim-cli: chance=0: 0 is out of range 1..65535\n"},
+      {{"--seed=4294967296"}, "placesim-cli: --seed: 4294967296 is out of range 0..4294967295\n"},
+      {{"--seed=x"}, "placesim-cli: --seed: 'x' is not a whole number\n"},
   });
 }
 

@@ -72,6 +72,7 @@ void RunControl::InitData(int32_t students, int32_t choices) {
   const bool v = engine_.Verbose();
   rep_.AddReport("Αρχικοποίηση Μαθητών:"_gr, v);
   engine_.Init(students, choices, rep_);
+  loaded_ = false;
   rep_.AddReport("OK!", v);
   rep_.AddReport("Αρχικοποίηση Σχολών:"_gr, v);
   for (int c = 100; c <= t.TotSch; c += 100) rep_.AddReport(t.Sch[c].Name.view(), v);

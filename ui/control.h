@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/engine.h"
 #include "core/status.h"
+#include "io/atomic.h"
 #include "report/reporter.h"
 #include "report/screen.h"
 
@@ -76,6 +78,8 @@ class RunControl {
   core::Status LoadPopulation(const std::string& dir);
   core::Status SavePopulation(const std::string& dir);
   core::Status ExportResults(const std::string& dir);
+  // The placement's files and more, as one set.
+  core::Status ExportResults(const std::string& dir, std::vector<io::FilePieces> more);
   bool CanSave() const { return engine_.Students() > 0; }
   bool CanExport() const { return engine_.Placed(); }
 
@@ -87,6 +91,8 @@ class RunControl {
   void SpinChange(Spin spin);
 
   const core::Engine& Engine() const { return engine_; }
+  // The tables hold a loaded population, not a generated one.
+  bool Loaded() const { return loaded_; }
 
  private:
   void InitData(int32_t students, int32_t choices);
@@ -100,6 +106,7 @@ class RunControl {
   core::Engine engine_;
   report::Reporter rep_;
   Clock now_;
+  bool loaded_ = false;
 };
 
 }  // namespace ui

@@ -21,6 +21,7 @@ std::string Shown(const std::string& dir) {
 
 core::Status RunControl::LoadPopulation(const std::string& dir) {
   if (core::Status s = io::LoadPopulation(dir, engine_); !s.ok()) return s;
+  loaded_ = true;
   const core::Tables& t = engine_.Tables();
   const bool v = engine_.Verbose();
   rep_.AddReport(Cat({"Φόρτωση: "_gr, PadNum(t.TotStud, 6, false), " μαθητές, "_gr,
@@ -42,8 +43,12 @@ core::Status RunControl::SavePopulation(const std::string& dir) {
 }
 
 core::Status RunControl::ExportResults(const std::string& dir) {
+  return ExportResults(dir, {});
+}
+
+core::Status RunControl::ExportResults(const std::string& dir, std::vector<io::FilePieces> more) {
   if (!CanExport()) return NoPlacement();
-  if (core::Status s = io::ExportResults(dir, engine_); !s.ok()) return s;
+  if (core::Status s = io::ExportResults(dir, engine_, std::move(more)); !s.ok()) return s;
   rep_.AddReport(Cat({"Εξαγωγή Αποτελεσμάτων: "_gr, Shown(dir)}), engine_.Verbose());
   return {};
 }

@@ -25,6 +25,11 @@ void Headless::Select(Spin spin, int32_t v) {
   Changed(spin);
 }
 
+void Headless::Commit(Spin spin, std::string_view typed) {
+  SpinModel& box = Spinbox(spin);
+  if (box.SetText(box.Committed(typed))) Changed(spin);
+}
+
 void Headless::Changed(Spin spin) {
   control_.SpinChange(spin);
 }

@@ -11,7 +11,7 @@ namespace ui {
 
 // The window's controls without a window: boxes, states and panes held in memory, with the
 // run control over them. Tests drive it as a user would drive the window.
-class Headless final : public Controls {
+class Headless : public Controls {
  public:
   // threads: what the engine's steps may use, 0 = one per core.
   explicit Headless(Clock now = SteadyDays, int32_t threads = 0);
@@ -24,6 +24,8 @@ class Headless final : public Controls {
 
   // Sets a selector as a user would and builds its view, also when it already held v.
   void Select(Spin spin, int32_t v);
+  // Commits text typed into a box, as the window's boxes do; a changed value raises the handler.
+  void Commit(Spin spin, std::string_view typed);
 
   int32_t Value(Spin spin) const override { return spins_[static_cast<int>(spin)].Value(); }
   void SetValue(Spin spin, int32_t v) override;

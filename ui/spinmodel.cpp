@@ -36,9 +36,18 @@ bool SpinModel::Step(int steps) {
   return SetValue(static_cast<int32_t>(v < lo ? lo : v > hi ? hi : v));
 }
 
-bool SpinModel::Leave() {
-  const int32_t v = Value();
-  return Limit(v) != v && SetValue(v);
+std::string SpinModel::Committed(std::string_view typed) const {
+  int32_t v = 0;
+  switch (text::ReadWhole(typed, v)) {
+    case text::Whole::NotNumber:
+      return text_;
+    case text::Whole::Number:
+      if (Limit(v) == v) return std::string(typed);
+      [[fallthrough]];
+    case text::Whole::Overflow:
+      return std::to_string(Limit(v));
+  }
+  return text_;
 }
 
 }  // namespace ui

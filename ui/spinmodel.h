@@ -22,7 +22,10 @@ class SpinModel {
   bool SetText(std::string_view text);
   bool SetValue(int32_t v);
   bool Step(int steps);  // the arrows: steps times the increment, limited
-  bool Leave();          // losing the focus limits the value
+  // The text that typed text becomes once committed (Enter, leaving the box, the arrows): a
+  // number in range as typed, one beyond it limited, and the value as it was for text that is
+  // no number, so that the box never holds a value it does not show.
+  std::string Committed(std::string_view typed) const;
   void SetMaximum(int32_t max) { max_ = max; }
 
   int32_t Limit(int32_t v) const;

@@ -7,19 +7,24 @@
 namespace years {
 namespace {
 
-// years.csv a year at a time, so that a long run's file is never held whole.
+// years.csv a year at a time, so that a long run's file is never held whole. Each school's
+// general seats, then its pools in the order of the categories.
 io::Pieces YearsCsv(const Results& r) {
   return [&r, year = 0, text = std::string()](std::string_view& piece) mutable {
     if (year > r.Years()) return false;
     io::CsvWriter csv;
     if (year == 0) {
-      for (const char* h : {"year", "school", "seats", "admitted", "base", "top"}) csv.Field(h);
+      for (const char* h : {"year", "school", "seats", "admitted", "base", "top", "pool"})
+        csv.Field(h);
       csv.EndRow();
     } else {
-      for (int32_t c = 1; c <= r.Schools(); ++c) {
-        const Figures& f = r.At(year, c);
-        csv.Field(year).Field(c).Field(f.seats).Field(f.admitted).Field(f.base).Field(f.top);
-        csv.EndRow();
+      const auto row = [&](int32_t c, const Figures& f) -> io::CsvWriter& {
+        return csv.Field(year).Field(c).Field(f.seats).Field(f.admitted).Field(f.base).Field(f.top);
+      };
+      for (int32_t c = 1, p = 1; c <= r.Schools(); ++c) {
+        row(c, r.At(year, c)).Skip().EndRow();
+        for (; p <= r.Pools() && r.PoolSchool(p) == c; ++p)
+          row(c, r.PoolAt(year, p)).Field(r.PoolCategory(p)).EndRow();
       }
     }
     ++year;
@@ -45,11 +50,12 @@ std::string SummaryCsv(const Results& r) {
 
 }  // namespace
 
-std::string Export(const Results& r, const std::string& dir) {
-  const std::string summary = SummaryCsv(r);
-  const core::Status s =
-      io::WriteSet(dir, {{"years.csv", YearsCsv(r)}, {"years-summary.csv", io::Once(summary)}});
-  return s.ok() ? std::string() : s.English();
+std::vector<io::FilePieces> Files(const Results& r) {
+  return {{"years.csv", YearsCsv(r)}, {"years-summary.csv", io::Owned(SummaryCsv(r))}};
+}
+
+core::Status Export(const Results& r, const std::string& dir) {
+  return io::WriteSet(dir, Files(r));
 }
 
 }  // namespace years

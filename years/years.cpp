@@ -21,8 +21,50 @@ namespace years {
 using text::operator""_gr;
 using text::PadNum;
 
+Source Generated(Size size, uint32_t seed, const core::Rules& rules) {
+  return {nullptr, size, seed, rules};
+}
+
+Source Drawn(std::shared_ptr<const core::Engine> population, uint32_t seed,
+             const core::Rules& rules) {
+  const Size size{population->Students(), population->Tables().TotCh};
+  return {std::move(population), size, seed, rules};
+}
+
+Source Drawn(const core::Tables& population, uint32_t seed, const core::Rules& rules) {
+  auto e = std::make_shared<core::Engine>(1);
+  if (core::Status s = e->Adopt(population.Copy()); !s.ok())
+    throw std::invalid_argument("years::Drawn: " + s.English());
+  return Drawn(std::move(e), seed, rules);
+}
+
+ScoreRange ScoresOf(const Source& s) {
+  return s.Drawn() ? ScoreRange{1, UINT16_MAX} : ScoreRange{MinScore, MaxScore};
+}
+
+uint32_t DrawSeed(uint32_t seed, int32_t students, int32_t year) {
+  return core::Advance(seed, static_cast<uint64_t>(students) * static_cast<uint64_t>(year - 1));
+}
+
+Results::Results(Source source, int32_t years)
+    : source_(std::move(source)),
+      years_(years),
+      schools_(source_.Drawn() ? source_.population->Schools() : core::GenSch),
+      names_(static_cast<size_t>(schools_)) {
+  if (source_.Drawn()) {
+    const core::Tables* p = &source_.population->Tables();
+    for (size_t q = 1; q < p->Pools.size(); ++q)
+      pools_.push_back({p->Pools[q].School, p->Categories[p->Pools[q].Category - 1u]});
+    for (int32_t c = 1; c <= schools_; ++c) {
+      Name(c) = p->Sch[c].Name.view();
+      minScores_.push_back(p->Sch[c].MinScore);
+    }
+  }
+  cells_.resize(static_cast<size_t>(years) * static_cast<size_t>(schools_ + Pools()));
+}
+
 Results::Results(Size size, int32_t years, int32_t schools)
-    : size_(size),
+    : source_(Generated(size)),
       years_(years),
       schools_(schools),
       names_(static_cast<size_t>(schools)),
@@ -30,16 +72,36 @@ Results::Results(Size size, int32_t years, int32_t schools)
 
 namespace {
 
-// The generator's state before year k (1-based): that of the k-th automatic run after start.
-uint32_t SeedOfYear(Size size, int32_t year) {
-  return core::Advance(
-      0, core::DrawsOfPopulation(size.students, size.choices) * static_cast<uint64_t>(year - 1));
+// The generator's state before generated year k (1-based): that of the k-th automatic run after
+// start, when the seed is 0.
+uint32_t SeedOfYear(const Source& s, int32_t year) {
+  return core::Advance(s.seed, core::DrawsOfPopulation(s.size.students, s.size.choices) *
+                                   static_cast<uint64_t>(year - 1));
 }
 
-// What the workers of one run share: the next year to take, the count done, the results.
+// Year k's population in the worker's engine, with extra after its students.
+void MakeYear(const Source& s, int32_t k, const core::Applicant* extra, core::Engine& engine) {
+  core::Silent quiet;
+  if (s.Drawn()) {
+    engine.Resample(*s.population, DrawSeed(s.seed, s.size.students, k));
+  } else {
+    engine.SetSeed(SeedOfYear(s, k));
+    engine.Init(s.size.students, s.size.choices, quiet);
+  }
+  if (extra)
+    if (core::Status st = engine.Append(*extra); !st.ok())
+      throw std::invalid_argument(st.English());
+  engine.Sort(quiet);
+  engine.Place(quiet);
+}
+
+// What the workers of one run share: the next year to take, the count done, the first failure.
 struct Shared {
+  const Source& source;
+  const int32_t years;
   const Hooks& hooks;
-  Results& out;
+  const core::Applicant* extra;
+  const YearFn& fn;
   std::atomic<int32_t> next{0};
   std::mutex report{};  // one progress call at a time, the count done, and the first failure
   int32_t done = 0;
@@ -51,27 +113,18 @@ struct Shared {
 // per worker.
 void Work(Shared& s, core::Engine& engine) try {
   const Hooks& hooks = s.hooks;
-  const Size size = s.out.PopulationSize();
-  const int32_t n = s.out.Years();
-  core::Silent quiet;
-  for (int32_t k; !hooks.stop.stop_requested() && (k = s.next.fetch_add(1) + 1) <= n;) {
-    engine.SetSeed(SeedOfYear(size, k));
-    engine.Init(size.students, size.choices, quiet);
-    engine.Sort(quiet);
-    engine.Place(quiet);
-    for (const core::SchoolFigures& f : engine.SchoolTable())
-      s.out.At(k, f.school) = {f.seats, f.admitted, f.base, f.top};
-    if (k == 1)
-      for (int32_t c = 1; c <= s.out.Schools(); ++c)
-        s.out.Name(c) = engine.Tables().Sch[c].Name.view();
+  engine.SetRules(s.source.rules);
+  for (int32_t k; !hooks.stop.stop_requested() && (k = s.next.fetch_add(1) + 1) <= s.years;) {
+    MakeYear(s.source, k, s.extra, engine);
+    s.fn(k, engine);
     const std::lock_guard lock(s.report);
     ++s.done;
-    if (hooks.progress) hooks.progress(s.done, n);
+    if (hooks.progress) hooks.progress(s.done, s.years);
   }
 } catch (...) {
   const std::lock_guard lock(s.report);
   if (!s.failure) s.failure = std::current_exception();
-  s.next = s.out.Years();  // the others stop after their current year
+  s.next = s.years;  // the others stop after their current year
 }
 
 // A worker beside the caller's. Tables that cannot be had mean one worker fewer: the others
@@ -103,15 +156,18 @@ constexpr uint64_t kEnginesBudget = uint64_t{768} << 20;
 
 }  // namespace
 
-std::optional<Results> Run(Size size, int32_t n, const Hooks& hooks, int32_t threads) {
-  if (n < 1 || n > MaxYears || size.students < 1 || size.students > core::GenMaxStud ||
-      size.choices < 1 || size.choices > core::GenMaxCh)
+bool EachYear(const Source& source, int32_t n, const Hooks& hooks, int32_t threads,
+              const core::Applicant* extra, const YearFn& fn) {
+  const Size size = source.size;
+  const bool sized = source.Drawn() ? source.population->Students() >= 1
+                                    : size.students >= 1 && size.students <= core::GenMaxStud &&
+                                          size.choices >= 1 && size.choices <= core::GenMaxCh;
+  if (n < 1 || n > MaxYears || !sized)
     throw std::invalid_argument("years::Run: size or number of years out of range");
   const int32_t all = threads > 0 ? threads : core::Cores();
   const auto fit = static_cast<int32_t>(std::max<uint64_t>(1, kEnginesBudget / EngineBytes(size)));
   const int32_t workers = std::min({all, n, fit});
-  Results out(size, n, core::GenSch);
-  Shared shared{hooks, out};
+  Shared shared{source, n, hooks, extra, fn};
   // The cores over one per worker go to the workers' own crews, one more each to the first few.
   const auto threadsOf = [&](int32_t w) { return all / workers + (w < all % workers); };
   core::Engine first(threadsOf(0));
@@ -126,8 +182,31 @@ std::optional<Results> Run(Size size, int32_t n, const Hooks& hooks, int32_t thr
     Work(shared, first);
   }
   if (shared.failure) std::rethrow_exception(shared.failure);
-  if (shared.done < n) return std::nullopt;
+  return shared.done == n;
+}
+
+std::optional<Results> Run(const Source& source, int32_t n, const Hooks& hooks, int32_t threads) {
+  if (n < 1 || n > MaxYears)
+    throw std::invalid_argument("years::Run: size or number of years out of range");
+  Results out(source, n);
+  const bool whole =
+      EachYear(source, n, hooks, threads, nullptr, [&out](int32_t k, const core::Engine& e) {
+        const core::Tables& t = e.Tables();
+        for (const core::SchoolFigures& f : e.SchoolTable())
+          out.At(k, f.school) = {f.seats, f.admitted, f.base, f.top};
+        for (int32_t p = 1; p <= out.Pools(); ++p) {
+          const core::TPoolRec& q = t.Pools[static_cast<size_t>(p)];
+          out.PoolAt(k, p) = {q.Seats, q.Count, q.Base, q.Top};
+        }
+        if (k == 1 && !out.From().Drawn())
+          for (int32_t c = 1; c <= out.Schools(); ++c) out.Name(c) = t.Sch[c].Name.view();
+      });
+  if (!whole) return std::nullopt;
   return out;
+}
+
+std::optional<Results> Run(Size size, int32_t n, const Hooks& hooks, int32_t threads) {
+  return Run(Generated(size), n, hooks, threads);
 }
 
 uint16_t NearestRank(const std::vector<uint16_t>& sorted, int p) {
@@ -167,7 +246,7 @@ std::vector<Chance> ChanceOf(const Results& r, uint16_t score) {
     int32_t in = 0;
     for (int32_t y = 1; y <= r.Years(); ++y) {
       const Figures& f = r.At(y, c);
-      in += f.admitted < f.seats || score >= f.base;
+      in += score >= r.MinScoreOf(c) && (f.admitted < f.seats || score >= f.base);
     }
     out.push_back({c, in});
   }
@@ -190,9 +269,13 @@ std::string Head(const Results& r, int32_t rank, int32_t school) {
 }  // namespace
 
 std::string PopulationText(const Results& r) {
-  return std::to_string(r.Years()) + std::string{" έτη, "_gr} +
-         std::to_string(r.PopulationSize().students) + std::string{" μαθητές, "_gr} +
-         std::to_string(r.PopulationSize().choices) + std::string{" επιλογές"_gr};
+  const Source& s = r.From();
+  std::string text = std::to_string(r.Years()) + std::string{" έτη, "_gr} +
+                     std::to_string(s.size.students) + std::string{" μαθητές, "_gr} +
+                     std::to_string(s.size.choices) + std::string{" επιλογές"_gr};
+  if (s.Drawn()) text += std::string{", δείγμα του φορτωμένου πληθυσμού"_gr};
+  if (s.seed != 0) text += std::string{", σπόρος "_gr} + std::to_string(s.seed);
+  return text;
 }
 
 std::string SummaryText(const Summary& s) {

@@ -6,15 +6,22 @@
 #include <QChartView>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QImage>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScatterSeries>
+#include <QScreen>
 #include <QStackedBarSeries>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
@@ -25,10 +32,12 @@
 #include "ui/qt/chartfile.h"
 #include "ui/qt/charts.h"
 #include "ui/qt/form.h"
+#include "ui/qt/schooltable.h"
 
 namespace {
 
 using testing_window::Find;
+using testing_window::Fits;
 
 QChartView* NewChart() {
   auto* set = new QBarSet("Θέσεις");
@@ -130,6 +139,66 @@ class AnalysisTest : public QObject {
     QCOMPARE(Enabled(f), QString("000"));
   }
 
+  void WindowsFitTheScreen() {
+    ui::TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    PlaceSmall(f);
+    for (const char* name : {"ExplainAction", "AuditAction", "ChartsAction", "SchoolTableAction"})
+      Find<QAction>(f, name)->trigger();
+    QString why = Fits(&f);
+    for (const char* name : {"ExplainWindow", "AuditWindow", "ChartsWindow", "SchoolTable"})
+      why += Fits(Find<QWidget>(f, name));
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+  }
+
+  // The table of schools holds the engine's figures, sorts and filters, selects the school or the
+  // student clicked, follows the school selector, and exports the rows shown.
+  void SchoolTable() {
+    ui::TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QVERIFY(!Find<QAction>(f, "SchoolTableAction")->isEnabled());
+    PlaceSmall(f);
+    Find<QAction>(f, "SchoolTableAction")->trigger();
+    auto* table = Find<ui::SchoolTable>(f, "SchoolTable");
+    QTableView* view = table->View();
+    QAbstractItemModel* rows = view->model();
+    QCOMPARE(rows->rowCount(), 300);
+    const core::Engine& e = f.Control().Engine();
+    view->sortByColumn(4, Qt::DescendingOrder);
+    QCOMPARE(rows->index(0, 4).data().toInt(), e.School(e.SchoolsByBase()[0]).base);
+
+    table->Filter()->setText("No.0017");
+    QCOMPARE(rows->rowCount(), 1);
+    const core::SchoolFigures s17 = e.School(17);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(rows->index(0, 1)).center());
+    QCOMPARE(f.Value(ui::Spin::Sch), 17);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(rows->index(0, ui::SchoolModel::kLast)).center());
+    QCOMPARE(f.Value(ui::Spin::SID), s17.last);
+    const QStringList csv = QString::fromStdString(table->Csv()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(csv.size(), 2);
+    QCOMPARE(csv[0], "Σχολή,Όνομα,Θέσεις,Εισακτέοι,Βάση,Κορυφή,Τελευταίος,Σειρά");
+    QVERIFY2(csv[1].startsWith(QString("17,ΣΧΟΛΗ No.0017,%1,%2,%3,%4,%5,")
+                                   .arg(s17.seats)
+                                   .arg(s17.admitted)
+                                   .arg(s17.base)
+                                   .arg(s17.top)
+                                   .arg(s17.last)),
+             qPrintable(csv[1]));
+
+    table->Filter()->clear();
+    f.SetValue(ui::Spin::Sch, 42);
+    QCOMPARE(view->selectionModel()->selectedRows().value(0).data().toInt(), 42);
+
+    QCOMPARE(rows->columnCount(), 8);
+    table->SetYears(years::Summarise(*years::Run({5000, 10}, 2)));
+    QCOMPARE(rows->columnCount(), 13);
+    QCOMPARE(rows->headerData(10, Qt::Horizontal).toString(), "Έτη: διάμεση");
+  }
+
   void Identity() {
     QCOMPARE(QGuiApplication::desktopFileName(), QString("placesim"));
     QVERIFY(!QGuiApplication::windowIcon().pixmap(32).isNull());
@@ -162,7 +231,9 @@ class AnalysisTest : public QObject {
     QVERIFY(explanation->isVisible() && audited->isVisible());
     QVERIFY(explanation->isReadOnly());
     QVERIFY(explanation->textInteractionFlags() & Qt::TextSelectableByKeyboard);
-    QVERIFY(QFontInfo(explanation->font()).fixedPitch());
+    const QFontMetrics m(explanation->font());
+    for (QChar c : QString("ΣΧΟΛΗάςώ0 =#[.:-"))
+      QCOMPARE(m.horizontalAdvance(c), m.horizontalAdvance(u'0'));
     QCOMPARE(audited->toPlainText(), CliPane(Small({"audit"}), "audit"));
     QCOMPARE(explanation->toPlainText(), CliPane(Small({"explain=1"}), "explain"));
     for (int s : {3753, 5000, 17}) {
@@ -199,6 +270,12 @@ class AnalysisTest : public QObject {
         qobject_cast<QStackedBarSeries*>(w->View(ui::ChartsWindow::Scores)->chart()->series()[0]);
     QVERIFY(bases && tops && seats && scores);
     QCOMPARE(bases->count(), 0);
+    // Without a placement each chart says it has nothing to show, and saves nothing.
+    for (auto tab : {ui::ChartsWindow::Bases, ui::ChartsWindow::Seats, ui::ChartsWindow::Scores}) {
+      QVERIFY(w->View(tab)->chart()->title().startsWith("Δεν υπάρχει κατάταξη"));
+      for (const char* button : {"SavePNGButton", "SaveSVGButton"})
+        QVERIFY(!Find<QPushButton>(*w->Tabs()->widget(tab), button)->isEnabled());
+    }
 
     f.AutoRunBtnClick();  // 100000 students, enough for tie extras
     const core::Engine& e = f.Control().Engine();
@@ -211,17 +288,30 @@ class AnalysisTest : public QObject {
       QCOMPARE(bases->at(k), QPointF(k + 1, s.Base));
       QCOMPARE(tops->at(k), QPointF(k + 1, s.Top));
     }
-    // Seats split into filled and free, and the tie extras above them.
+    QVERIFY(Find<QPushButton>(*w->Tabs()->widget(0), "SavePNGButton")->isEnabled());
+    // Seats split into filled and free, from the most seats down, and a marker on every school
+    // whose tie extras went above its seats.
     const QList<QBarSet*> sets = seats->barSets();
-    const QList<qreal> filled = Values(sets[0]), free = Values(sets[1]), extras = Values(sets[2]);
+    const QList<qreal> filled = Values(sets[0]), free = Values(sets[1]);
+    auto* extras =
+        qobject_cast<QScatterSeries*>(w->View(ui::ChartsWindow::Seats)->chart()->series()[1]);
+    QVERIFY(extras);
     QCOMPARE(filled.size(), 300);
-    int over = 0;
-    for (int c = 1; c <= 300; ++c) {
-      QCOMPARE(filled[c - 1] + free[c - 1], qreal(t.Sch[c].Seats));
-      QCOMPARE(filled[c - 1] + extras[c - 1], qreal(t.Sch[c].Count));
-      over += extras[c - 1] > 0;
+    qreal seatsBefore = 1e9, total = 0;
+    for (int k = 0; k < 300; ++k) {
+      QVERIFY(filled[k] + free[k] <= seatsBefore);
+      seatsBefore = filled[k] + free[k];
+      total += filled[k] + free[k];
     }
+    QCOMPARE(total, qreal(t.TotSeats));
+    int over = 0;
+    for (int c = 1; c <= 300; ++c) over += t.Sch[c].Count > t.Sch[c].Seats;
     QVERIFY(over > 0);
+    QCOMPARE(extras->count(), over);
+    for (const QPointF& p : extras->points()) {
+      const int k = qRound(p.x());
+      QVERIFY(p.y() > filled[k] + free[k]);
+    }
     // The histogram: every student once, the admitted stacked on the rest.
     const QList<qreal> rest = Values(scores->barSets()[0]);
     const QList<qreal> admitted = Values(scores->barSets()[1]);
@@ -233,16 +323,27 @@ class AnalysisTest : public QObject {
     QCOMPARE(students, qreal(t.TotStud));
     QCOMPARE(in, qreal(t.TotAdmitted));
 
-    // The selected student's band is marked, and follows the selector.
+    // The selected student's band is marked, and follows the selector; the highest score, 2000,
+    // alone in the last band, is drawn in the band below it.
     const report::ScoreBands h = report::Charts(e).scores;
+    QCOMPARE(rest.size(), static_cast<qsizetype>(h.students.size()) - 1);
     for (int s : {1, 4321}) {
       f.SetValue(ui::Spin::SID, s);
-      QCOMPARE(scores->barSets()[1]->selectedBars(), QList<int>{h.Band(t.Stud[s].Score)});
+      QCOMPARE(scores->barSets()[1]->selectedBars(),
+               QList<int>{std::min(h.Band(t.Stud[s].Score), static_cast<int>(rest.size()) - 1)});
     }
+    // A click on a base selects its school, which the bases and the seats then mark.
+    emit bases->clicked(QPointF(3, 1500));
+    QCOMPARE(f.Value(ui::Spin::Sch), order[2]);
+    auto* chosen = qobject_cast<QScatterSeries*>(lines[2]);
+    QVERIFY(chosen);
+    QCOMPARE(chosen->points(), QList<QPointF>{QPointF(3, t.Sch[order[2]].Base)});
+    QCOMPARE(sets[0]->selectedBars().size(), 1);
 
     // Hovering names the school and its figures.
     emit seats->hovered(true, 6, sets[0]);
-    QVERIFY(QToolTip::text().startsWith("Σχολή 007\nΘέσεις: " + QString::number(t.Sch[7].Seats)));
+    QVERIFY(QToolTip::text().startsWith("Σχολή "));
+    QVERIFY(QToolTip::text().contains("\nΘέσεις: " + QString::number(filled[6] + free[6]) + "\n"));
     emit bases->hovered(QPointF(1.2, 1500), true);
     QVERIFY(QToolTip::text().startsWith(
         QString("Σχολή %1, 1η στη λίστα").arg(order[0], 3, 10, QChar('0'))));
@@ -300,6 +401,12 @@ class AnalysisTest : public QObject {
       QVERIFY(Drawn(w->grab().toImage()));
       QVERIFY(w->grab().save(dir + "/" + names[tab]));
     }
+
+    Find<QAction>(f, "SchoolTableAction")->trigger();
+    auto* table = Find<ui::SchoolTable>(f, "SchoolTable");
+    QVERIFY(QTest::qWaitForWindowExposed(table));
+    table->View()->sortByColumn(4, Qt::DescendingOrder);
+    QVERIFY(table->grab().save(dir + "/schools-table.png"));
   }
 
   void SaveChart() {

@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -18,7 +20,9 @@
 
 #include "find.h"
 #include "ui/qt/filemenu.h"
+#include "ui/qt/folderdialog.h"
 #include "ui/qt/form.h"
+#include "ui/qt/qtext.h"
 
 using ui::TForm1;
 
@@ -38,9 +42,8 @@ QString Pane(const TForm1& f, const char* name) {
 }
 
 void Trigger(TForm1& f, const char* action, const QString& answer) {
-  Find<ui::FileActions>(f, "FileActions")->SetAskFolder([answer](const QString&, const QString&) {
-    return answer;
-  });
+  Find<ui::FileActions>(f, "FileActions")
+      ->SetAskFolder([answer](const QString&, const QString&, bool) { return answer; });
   Find<QAction>(f, action)->trigger();
 }
 
@@ -66,6 +69,27 @@ class FileMenuTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase() { ui::SetLanguage(); }
+
+  // Qt's dialogs speak Greek, and one that writes takes the name of a folder not made yet.
+  void FolderDialog() {
+    QTemporaryDir tmp;
+    ui::FolderDialog dialog(nullptr, "Αποθήκευση πληθυσμού", tmp.path(),
+                            ui::FolderDialog::Purpose::Write);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* buttons = Find<QDialogButtonBox>(dialog, "buttonBox");
+    QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text(), "Άκυρο");
+    QCOMPARE(Find<QLabel>(dialog, "fileTypeLabel")->text(), "Αρχεία τύπου:");
+    QTest::keyClicks(Find<QLineEdit>(dialog, "fileNameEdit"), "pop");
+    QPushButton* choose = buttons->button(QDialogButtonBox::Open);
+    QCOMPARE(choose->text(), "&Επιλογή");
+    QVERIFY(choose->isEnabled());
+    QTest::mouseClick(choose, Qt::LeftButton);
+    QCOMPARE(dialog.result(), QDialog::Accepted);
+    QCOMPARE(dialog.selectedFiles(), QStringList{tmp.path() + "/pop"});
+  }
+
   void Items() {
     TForm1 f;
     QStringList items;
@@ -147,7 +171,8 @@ class FileMenuTest : public QObject {
       const auto* box = f.findChild<QMessageBox*>("FileErrorBox");
       _exit(!box ? 2
             : box->text() == "Ο πληθυσμός δεν φορτώθηκε· ο προηγούμενος μένει ως είχε." &&
-                    box->informativeText().startsWith("cannot allocate the tables (") &&
+                    box->informativeText().startsWith(
+                        "δεν υπάρχει αρκετή μνήμη για τους πίνακες (") &&
                     box->informativeText().endsWith(" MiB): " + QString(std::strerror(ENOMEM)))
                 ? 0
                 : 1);

@@ -1,20 +1,26 @@
 // Some thousands of random clicks, keys, pastes, arrow steps and selector moves on the window's
 // area, each mirrored on headless controls. After every event the enabled states must follow the
-// state table, and the boxes and panes must hold what the run control wrote to the twin, apart
-// from text the test itself typed into a pane.
+// state table, and the boxes and panes must hold what the run control wrote to the twin: the
+// panes take no edits, a box's value changes when what was typed is committed, and the views are
+// built again after every step, as the window promises.
 #include <QCheckBox>
 #include <QClipboard>
+#include <QEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyleOptionSpinBox>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <array>
 #include <functional>
+#include <optional>
 #include <random>
 
 #include "text/cp1253.h"
+#include "text/whole.h"
 #include "ui/headless.h"
 #include "ui/qt/form.h"
 #include "ui/qt/spinbox.h"
@@ -61,35 +67,57 @@ void TypeChars(QWidget* w, const QString& chars) {
   }
 }
 
-// What a pane holds beyond the run control's lines: the whole text as the test's last edit left
-// it, and how many of the twin's lines existed then; later lines are appended after it.
-struct Typed {
-  bool any = false;
-  QString text;
-  size_t from = 0;
+// The headless controls with the window's rule for its views: after every handler a view that
+// the tables have moved past is built again, and so is a school view the link box emptied.
+class Twin final : public ui::Headless {
+ public:
+  Twin() : ui::Headless(Frozen) {}
+
+  void Clear(Pane pane) override {
+    if (pane == Pane::Student) studentAt_ = Control().Engine().Version();
+    if (pane == Pane::School) schoolAt_ = Control().Engine().Version();
+    ui::Headless::Clear(pane);
+  }
+
+  // Runs a handler as the window runs one.
+  template <class F>
+  void Handle(F&& handler) {
+    handler();
+    const core::Engine& e = Control().Engine();
+    if (e.Tables().TotStud == 0) return;
+    if (studentAt_ != e.Version()) Control().SIDspinChange();
+    if (schoolAt_ != e.Version() || Lines(Pane::School).empty()) Control().SchSpinChange();
+  }
+
+ private:
+  std::optional<uint64_t> studentAt_, schoolAt_;
 };
 
-class Session {
+class Session : public QObject {
  public:
-  Session() : f_(nullptr, Frozen), twin_(Frozen), rng_(kSeed) {
+  Session() : f_(nullptr, Frozen), rng_(kSeed) {
     f_.show();
     for (int s = 0; s < 4; ++s) {
       spins_[s] = f_.findChild<ui::TSpinBox*>(kSpins[s]);
-      // The user's change of the text reaches this slot last: the box's own slot comes first,
-      // and the changes its handler makes from there arrive here, nested, before it.
-      QObject::connect(spins_[s]->findChild<QLineEdit*>(), &QLineEdit::textChanged,
-                       [this, s](const QString& t) { edited_[s] = t.isNull() ? QString("") : t; });
+      spins_[s]->installEventFilter(this);
+      // The user's edit reaches this slot after the box's own, and after the handlers that one
+      // ran; the twin then takes the same edit.
+      QObject::connect(spins_[s]->findChild<QLineEdit*>(), &QLineEdit::textEdited,
+                       [this, s](const QString& t) { Edited(s, t); });
     }
     for (int b = 0; b < 2; ++b) boxes_[b] = f_.findChild<QCheckBox*>(kBoxes[b]);
     for (int p = 0; p < 4; ++p) panes_[p] = f_.findChild<QPlainTextEdit*>(kPanes[p]);
     for (int b = 0; b < 4; ++b) buttons_[b] = f_.findChild<QPushButton*>(kButtons[b]);
   }
 
+  ~Session() override {
+    for (ui::TSpinBox* box : spins_) box->removeEventFilter(this);
+  }
+
   ui::TForm1& Form() { return f_; }
 
   // One random event; returns what it was, for the failure message.
   QString Event() {
-    for (QString& e : edited_) e = QString();
     const uint32_t kind = Pick(100);
     if (kind < 16) return ClickButton(static_cast<int>(Pick(4)));
     if (kind < 20) return ClickBox(static_cast<int>(Pick(2)));
@@ -119,9 +147,17 @@ class Session {
                   .arg(its.TotCh)
                   .arg(itsSeed);
     for (int s = 0; s < 4; ++s) {
+      const ui::SpinModel& twin = twin_.Spinbox(static_cast<Spin>(s));
+      if (spins_[s]->Value() != twin.Value())
+        diff += QString(" %1 holds %2, twin %3;")
+                    .arg(kSpins[s])
+                    .arg(spins_[s]->Value())
+                    .arg(twin.Value());
+      // Only the box with the focus may show what was typed and not yet committed.
       const QString shown = spins_[s]->findChild<QLineEdit*>()->text();
-      const QString twin = QString::fromStdString(twin_.Spinbox(static_cast<Spin>(s)).Text());
-      if (shown != twin) diff += QString(" %1 shows %2, twin %3;").arg(kSpins[s], shown, twin);
+      if (!spins_[s]->hasFocus() && shown != QString::fromStdString(twin.Text()))
+        diff += QString(" %1 shows %2, twin %3;")
+                    .arg(kSpins[s], shown, QString::fromStdString(twin.Text()));
     }
     for (int b = 0; b < 2; ++b)
       if (boxes_[b]->isChecked() != twin_.Checked(static_cast<Box>(b)))
@@ -129,36 +165,103 @@ class Session {
     const QString progress = f_.findChild<QLineEdit*>("QSortIter")->text();
     if (progress != Utf8(twin_.ProgressText())) diff += " progress " + progress + ";";
     for (int p = 0; p < 4; ++p)
-      if (!PaneHolds(p))
-        diff += QString(" %1 shows [%2], twin [%3];")
-                    .arg(kPanes[p], panes_[p]->toPlainText().right(300),
-                         Utf8(twin_.Lines(static_cast<Pane>(p)).empty()
-                                  ? ""
-                                  : twin_.Lines(static_cast<Pane>(p)).back()));
+      if (!PaneHolds(p)) {
+        const auto& lines = twin_.Lines(static_cast<Pane>(p));
+        diff += QString(" %1 shows %2 lines ending [%3], twin %4 ending [%5];")
+                    .arg(kPanes[p])
+                    .arg(panes_[p]->document()->blockCount())
+                    .arg(panes_[p]->document()->lastBlock().text())
+                    .arg(lines.size())
+                    .arg(lines.empty() ? QString() : Utf8(lines.back()));
+      }
     return diff;
   }
 
+ protected:
+  // Leaving a box commits what was typed, whatever took the focus.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FocusOut)
+      for (int s = 0; s < 4; ++s)
+        if (watched == spins_[s]) Commit(s);
+    return false;
+  }
+
  private:
+  // The pane holds the twin's lines. The log and the sorted list only grow, so their lines are
+  // compared once each; the count of characters stands for the lines compared before.
+  bool PaneHolds(int p) {
+    const std::vector<std::string>& lines = twin_.Lines(static_cast<Pane>(p));
+    const QTextDocument* doc = panes_[p]->document();
+    Checked& done = checked_[p];
+    const bool grows = p == static_cast<int>(Pane::Report) || p == static_cast<int>(Pane::Sorted);
+    if (!grows || lines.size() < done.lines) done = {};
+    if (lines.empty()) return doc->isEmpty();
+    if (static_cast<size_t>(doc->blockCount()) != lines.size()) return false;
+    for (size_t i = done.lines; i < lines.size(); ++i) {
+      const QString line = Utf8(lines[i]);
+      if (doc->findBlockByNumber(static_cast<int>(i)).text() != line) return false;
+      done.chars += line.size() + 1;  // and the line's end
+    }
+    done.lines = lines.size();
+    return doc->characterCount() == done.chars;
+  }
+
   uint32_t Pick(uint32_t n) { return std::uniform_int_distribution<uint32_t>(0, n - 1)(rng_); }
+
+  QString Typed(int s) const { return spins_[s]->findChild<QLineEdit*>()->text(); }
+
+  // A live box takes a typed number within its range at once.
+  void Edited(int s, const QString& text) {
+    if (s != static_cast<int>(Spin::SID) && s != static_cast<int>(Spin::Sch)) return;
+    const std::string typed = text.toStdString();
+    ui::SpinModel& box = twin_.Spinbox(static_cast<Spin>(s));
+    int32_t v = 0;
+    if (text::ReadWhole(typed, v) == text::Whole::Number && box.Limit(v) == v)
+      twin_.Handle([&] {
+        if (box.SetText(typed)) Changed(static_cast<Spin>(s));
+      });
+  }
+
+  void Commit(int s) { Commit(s, Typed(s)); }
+  void Commit(int s, const QString& typed) {
+    twin_.Handle([&] { twin_.Commit(static_cast<Spin>(s), typed.toStdString()); });
+  }
+
+  // An arrow steps from what the box shows, committed; at the end of the range it does nothing.
+  void Step(int s, int steps) {
+    if (!spins_[s]->isEnabled()) return;
+    ui::SpinModel& box = twin_.Spinbox(static_cast<Spin>(s));
+    ui::SpinModel next = box;
+    next.SetText(box.Committed(Typed(s).toStdString()));
+    if (next.Step(steps))
+      twin_.Handle([&] {
+        if (box.SetText(next.Text())) Changed(static_cast<Spin>(s));
+      });
+  }
 
   QString ClickButton(int b) {
     const auto ctl = static_cast<Ctl>(b);
+    std::array<QString, 4> typed;
+    for (int s = 0; s < 4; ++s) typed[s] = Typed(s);
     if (Pick(4) == 0)
       QTest::keyClick(buttons_[b], Qt::Key_Space);
     else
       QTest::mouseClick(buttons_[b], Qt::LeftButton);
     if (twin_.Enabled(ctl)) {
+      // A step commits first what the box with the focus holds typed; a click took the focus,
+      // which committed it then.
+      for (int s = 0; s < 4; ++s)
+        if (spins_[s]->hasFocus()) Commit(s, typed[s]);
       ui::RunControl& c = twin_.Control();
       const std::function<void()> clicks[] = {[&] { c.InitBtnClick(); }, [&] { c.SortBtnClick(); },
                                               [&] { c.ExecBtnClick(); },
                                               [&] { c.AutoRunBtnClick(); }};
-      clicks[b]();
+      twin_.Handle(clicks[b]);
       const Row after[] = {AfterInit, AfterSort, row_, AfterAutoRun};
       row_ = after[b];
     }
     return QString("click ") + kButtons[b];
   }
-
   QString ClickBox(int b) {
     QTest::mouseClick(boxes_[b], Qt::LeftButton, {}, QPoint(6, boxes_[b]->height() / 2));
     twin_.SetChecked(static_cast<Box>(b), !twin_.Checked(static_cast<Box>(b)));
@@ -207,31 +310,33 @@ class Session {
 
   QString SpinEvent(int s) {
     ui::TSpinBox* box = spins_[s];
+    box->setFocus();  // a user types into the box he is in; leaving another commits it
     QString what;
-    switch (Pick(7)) {
+    switch (Pick(8)) {
       case 0:
       case 1: {
         what = Number(s);
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-        // Each key is an edit of its own, and the handlers act on it before the next.
-        for (const QChar key : what) {
-          QTest::keyClicks(box, QString(key));
-          Mirror(s);
-        }
+        QTest::keyClicks(box, what);
         what = "type " + what;
         break;
       }
-      case 2:
-        QTest::keyClick(box, Pick(2) ? Qt::Key_Up : Qt::Key_Down);
+      case 2: {
+        const bool up = Pick(2);
+        Step(s, up ? 1 : -1);
+        QTest::keyClick(box, up ? Qt::Key_Up : Qt::Key_Down);
         what = "arrow key";
         break;
+      }
       case 3: {
         QStyleOptionSpinBox opt;
         opt.initFrom(box);
         opt.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxFrame;
         opt.frame = true;
-        const auto arrow = Pick(2) ? QStyle::SC_SpinBoxUp : QStyle::SC_SpinBoxDown;
-        const QRect r = box->style()->subControlRect(QStyle::CC_SpinBox, &opt, arrow, box);
+        const bool up = Pick(2);
+        const QRect r = box->style()->subControlRect(
+            QStyle::CC_SpinBox, &opt, up ? QStyle::SC_SpinBoxUp : QStyle::SC_SpinBoxDown, box);
+        Step(s, up ? 1 : -1);
         QTest::mouseClick(box, Qt::LeftButton, {}, r.center());
         what = "arrow click";
         break;
@@ -247,32 +352,25 @@ class Session {
         Paste(box);
         what = "paste";
         break;
-      default: {
+      case 6:
+        if (box->isEnabled()) Commit(s);
+        QTest::keyClick(box, Qt::Key_Return);
+        what = "Enter";
+        break;
+      default:
         // The box loses the focus to a button, as a click elsewhere would take it.
-        if (box->isEnabled()) {
-          box->setFocus();
-          buttons_[3]->setFocus();
-        }
+        buttons_[3]->setFocus();
         what = "focus away";
-      }
     }
-    Mirror(s);
     return QString("%1 on %2").arg(what, kSpins[s]);
-  }
-
-  // The twin gets the user's text; its handlers make the rest, as the window's must have.
-  void Mirror(int s) {
-    if (!edited_[s].isNull() &&
-        twin_.Spinbox(static_cast<Spin>(s)).SetText(edited_[s].toStdString()))
-      Changed(static_cast<Spin>(s));
-    edited_[s] = QString();
   }
 
   void Changed(Spin spin) { twin_.Control().SpinChange(spin); }
 
+  // Nothing a user does in a pane changes it.
   QString PaneEvent(int p) {
     QPlainTextEdit* pane = panes_[p];
-    const int revision = pane->document()->revision();
+    pane->setFocus();
     QString what;
     switch (Pick(6)) {
       case 0:
@@ -296,51 +394,30 @@ class Session {
         what = "copy or cut all";
         break;
       case 4:
-        QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
-        QTest::keyClick(pane, Qt::Key_Up, Qt::ShiftModifier);
-        QTest::keyClick(pane, Qt::Key_C, Qt::ControlModifier);
-        what = "copy the last line";
+        QTest::keyClick(pane, Qt::Key_Z, Qt::ControlModifier);
+        what = "undo";
         break;
       default:
         QTest::keyClick(pane, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(pane, Qt::Key_Backspace);
         what = "erase all";
     }
-    if (pane->document()->revision() != revision)
-      typed_[p] = {true, pane->toPlainText(), twin_.Lines(static_cast<Pane>(p)).size()};
     return QString("%1 in %2").arg(what, kPanes[p]);
   }
 
-  // The pane holds the twin's lines, or the test's text with the twin's later lines after it.
-  bool PaneHolds(int p) {
-    const std::vector<std::string>& lines = twin_.Lines(static_cast<Pane>(p));
-    auto joined = [&](size_t from) {
-      QStringList out;
-      for (size_t i = from; i < lines.size(); ++i) out.append(Utf8(lines[i]));
-      return out.join(u'\n');
-    };
-    const QString shown = panes_[p]->toPlainText();
-    // The twin's log only grows, so the test's text and what followed it are looked at first.
-    if (const Typed& t = typed_[p]; t.any && t.from <= lines.size()) {
-      const QString later = joined(t.from);
-      if (shown == (later.isEmpty() ? t.text : t.text.isEmpty() ? later : t.text + u'\n' + later))
-        return true;
-    }
-    if (shown != joined(0)) return false;
-    typed_[p] = {};  // a view cleared and filled again holds no more of the test's text
-    return true;
-  }
-
   ui::TForm1 f_;
-  ui::Headless twin_;
+  Twin twin_;
   std::mt19937 rng_;
   Row row_ = Start;
   std::array<ui::TSpinBox*, 4> spins_{};
   std::array<QCheckBox*, 2> boxes_{};
   std::array<QPlainTextEdit*, 4> panes_{};
   std::array<QPushButton*, 4> buttons_{};
-  std::array<QString, 4> edited_;
-  std::array<Typed, 4> typed_;
+  struct Checked {
+    size_t lines = 0;
+    qsizetype chars = 0;
+  };
+  std::array<Checked, 4> checked_;
 };
 
 }  // namespace

@@ -2,16 +2,24 @@
 #include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QStyleOptionSpinBox>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <map>
+#include <memory>
 
 #include "find.h"
 #include "ui/qt/form.h"
+#include "ui/qt/qtext.h"
 #include "ui/qt/spinbox.h"
 
 using ui::TForm1;
@@ -120,18 +128,41 @@ class WindowTest : public QObject {
       QVERIFY(Find<QWidget>(f, pane)->width() > logSize.width() / 2);
     QCOMPARE(init->size(), initSize);
 
-    const QStringList order = {"ReportSpace", "InitBtn",    "SortBtn",      "TotStudSpin",
-                               "QSortIter",   "DoRefresh",  "ExecBtn",      "SchRecMemo",
-                               "StudRecMemo", "SIDspin",    "SchSpin",      "AutoRunBtn",
-                               "TotChSpin",   "LinkChkBox", "SortedSchMemo"};
+    // The tab order follows the layout: the top row, the left column, the right column.
+    const QStringList order = {"InitBtn",     "SortBtn",   "ExecBtn",     "AutoRunBtn",
+                               "QSortIter",   "DoRefresh", "ReportSpace", "SortedSchMemo",
+                               "TotStudSpin", "TotChSpin", "SIDspin",     "LinkChkBox",
+                               "StudRecMemo", "SchSpin",   "SchRecMemo"};
     QStringList chain;
-    QWidget* w = log;
+    QWidget* w = init;
     do {
       if (order.contains(w->objectName()) && !chain.contains(w->objectName()))
         chain.append(w->objectName());
       w = w->nextInFocusChain();
-    } while (w != log);
+    } while (w != init);
     QCOMPARE(chain, order);
+  }
+
+  // No caption or number is cut: every button, box and label gets the width its text needs, also
+  // with a larger font (window_tests_large_font runs this with QT_FONT_DPI=144).
+  void NothingCut() {
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    Type(SpinOf(f, "TotStudSpin"), "5");
+    Click(f, "InitBtn");  // the progress bar's longest text
+    QStringList cut;
+    for (const char* name :
+         {"InitBtn", "SortBtn", "ExecBtn", "AutoRunBtn", "TotStudSpin", "TotChSpin", "SIDspin",
+          "SchSpin", "Label2", "Label3", "DoRefresh", "LinkChkBox"}) {
+      const QWidget* w = Find<QWidget>(f, name);
+      if (w->width() < w->sizeHint().width())
+        cut << QString("%1 %2<%3").arg(name).arg(w->width()).arg(w->sizeHint().width());
+    }
+    const auto* bar = Find<QProgressBar>(f, "ProgressBar");
+    if (bar->width() < bar->fontMetrics().horizontalAdvance(bar->text()) + 8)
+      cut << "ProgressBar " + bar->text();
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(", ")));
   }
 
   // Every pane shows a fixed-pitch font with Greek glyphs, so the report columns line up.
@@ -172,47 +203,91 @@ class WindowTest : public QObject {
     QCOMPARE(Enabled(f), "110111");
   }
 
-  // Each key's text: the clamps of the two parameter boxes act while the user types.
+  // Typing shows each key as typed, and the value changes only when the user commits it: then it
+  // is limited to the box's range, and the step runs with the value shown.
   void Typing_data() {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("keys");
-    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QString>("committed");
+    QTest::newRow("students") << "TotStudSpin"
+                              << "150000"
+                              << "150000";
+    QTest::newRow("students default") << "TotStudSpin"
+                                      << "100000"
+                                      << "100000";
     QTest::newRow("students below minimum") << "TotStudSpin"
-                                            << "3" << QStringList{"5000"};
-    QTest::newRow("students sixth digit") << "TotStudSpin"
-                                          << "300" << QStringList{"5000", "50000", "200000"};
+                                            << "3"
+                                            << "5000";
+    QTest::newRow("students above maximum") << "TotStudSpin"
+                                            << "300000"
+                                            << "200000";
     QTest::newRow("choices") << "TotChSpin"
-                             << "500" << QStringList{"10", "100", "100"};
-    QTest::newRow("choices partly typed") << "TotChSpin"
-                                          << "42" << QStringList{"10", "100"};
+                             << "30"
+                             << "30";
+    QTest::newRow("choices above maximum") << "TotChSpin"
+                                           << "500"
+                                           << "100";
   }
   void Typing() {
     QFETCH(QString, box);
     QFETCH(QString, keys);
-    QFETCH(QStringList, texts);
+    QFETCH(QString, committed);
     TForm1 f;
     TSpinBox* spin = SpinOf(f, qPrintable(box));
+    const int32_t before = spin->Value();
     Empty(spin);
-    QStringList seen;
+    QString typed;
     for (QChar key : keys) {
       QTest::keyClick(spin, key.toLatin1());
-      seen.append(Text(spin));
+      typed += key;
+      QCOMPARE(Text(spin), typed);
+      QCOMPARE(spin->Value(), before);
     }
-    QCOMPARE(seen, texts);
+    QTest::keyClick(spin, Qt::Key_Return);
+    QCOMPARE(Text(spin), committed);
+    Click(f, "InitBtn");
+    const core::Tables& t = f.Control().Engine().Tables();
+    QCOMPARE(box == "TotStudSpin" ? t.TotStud : t.TotCh, committed.toInt());
   }
 
-  void EmptiedBoxReadsAsMinimum() {
+  // Backspace edits the number like any other key; leaving the box commits it.
+  void BackspaceAndLeave() {
     TForm1 f;
     TSpinBox* students = SpinOf(f, "TotStudSpin");
-    TSpinBox* choices = SpinOf(f, "TotChSpin");
-    Empty(students);
-    Empty(choices);
-    QCOMPARE(Text(students), "");
-    QCOMPARE(students->Value(), 5000);
-    QCOMPARE(choices->Value(), 10);
-    Click(f, "InitBtn");
-    QCOMPARE(f.Control().Engine().Tables().TotStud, 5000);
-    QCOMPARE(f.Control().Engine().Tables().TotCh, 10);
+    Type(students, "5000");
+    QTest::keyClick(students, Qt::Key_Return);
+    QTest::keyClick(students, Qt::Key_End);
+    QTest::keyClick(students, Qt::Key_Backspace);
+    QCOMPARE(Text(students), "500");
+    QTest::keyClicks(students, "1");
+    QCOMPARE(Text(students), "5001");
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(students, &out);
+    QCOMPARE(Text(students), "5001");
+    QCOMPARE(students->Value(), 5001);
+  }
+
+  // Text that is no number shows as invalid and gives way, when committed, to the value the box
+  // had; a step started meanwhile, even by a key that leaves the focus in the box, runs with it.
+  void TextThatIsNoNumber() {
+    for (const char* pasted : {"abc", "12 000", "", "-"}) {
+      TForm1 f;
+      TSpinBox* students = SpinOf(f, "TotStudSpin");
+      Type(students, "20000");
+      QTest::keyClick(students, Qt::Key_Return);
+      QGuiApplication::clipboard()->setText(pasted);
+      QTest::keyClick(students, Qt::Key_A, Qt::ControlModifier);
+      if (*pasted)
+        QTest::keyClick(students, Qt::Key_V, Qt::ControlModifier);
+      else
+        QTest::keyClick(students, Qt::Key_Backspace);
+      QCOMPARE(Text(students), QString(pasted));
+      QVERIFY(students->Invalid());
+      f.InitBtnClick();
+      QCOMPARE(Text(students), "20000");
+      QVERIFY(!students->Invalid());
+      QCOMPARE(f.Control().Engine().Tables().TotStud, 20000);
+    }
   }
 
   void Arrows() {
@@ -231,38 +306,45 @@ class WindowTest : public QObject {
     QCOMPARE(Text(choices), "31");
   }
 
-  // Every text change raises Changed once, by typing or by the program; the same text none.
+  // Changed comes once for every new value: set by the program, committed or stepped by the
+  // user, or typed into a live box within its range; never for the same text.
   void ChangeSignal() {
-    TSpinBox box(5, 1, 10, 3);
+    TSpinBox box(5, 1, 10, 3, TSpinBox::Typing::Commit);
     QSignalSpy changed(&box, &TSpinBox::Changed);
     box.SetValue(5);
     QCOMPARE(changed.count(), 0);
     box.SetValue(42);
     QCOMPARE(Text(&box), "10");
     QCOMPARE(changed.count(), 1);
-    QTest::keyClicks(&box, "x");
-    QCOMPARE(changed.count(), 2);
-    QCOMPARE(box.Value(), 1);  // not a whole number
-    Empty(&box);
-    QTest::keyClicks(&box, "77");
-    QCOMPARE(changed.count(), 5);  // emptied, 7, 77
+    Type(&box, "77");
+    QCOMPARE(changed.count(), 1);
     QFocusEvent out(QEvent::FocusOut);
     QApplication::sendEvent(&box, &out);
     QCOMPARE(Text(&box), "10");
-    QCOMPARE(changed.count(), 6);
-    box.stepBy(-1);
-    QCOMPARE(Text(&box), "7");
+    QCOMPARE(changed.count(), 1);
+    Type(&box, "4");
+    box.stepBy(-1);  // from the value typed
+    QCOMPARE(Text(&box), "1");
+    QCOMPARE(changed.count(), 2);
 
-    TSpinBox unlimited(0, 0, 0, 1);
+    TSpinBox live(5, 1, 10, 1, TSpinBox::Typing::Live);
+    QSignalSpy followed(&live, &TSpinBox::Changed);
+    Type(&live, "12");  // emptied, 1, 12: only 1 is a number in range
+    QCOMPARE(followed.count(), 1);
+    QCOMPARE(live.Value(), 1);
+    QTest::keyClick(&live, Qt::Key_Enter);
+    QCOMPARE(Text(&live), "10");
+    QCOMPARE(followed.count(), 2);
+
+    TSpinBox unlimited(0, 0, 0, 1, TSpinBox::Typing::Commit);
     unlimited.SetValue(-300);
     QCOMPARE(Text(&unlimited), "-300");
   }
 
-  // A number beyond 32 bits reads as the nearest end of the box's range, as any number past it
+  // A number beyond 32 bits commits as the nearest end of the box's range, as any number past it
   // does, whether typed or pasted.
   void NumbersBeyond32Bits() {
     TForm1 f;
-    Find<QCheckBox>(f, "DoRefresh")->setChecked(false);
     const std::pair<const char*, const char*> cases[] = {{"99999999999", "200000"},
                                                          {"-99999999999", "5000"},
                                                          {"+99999999999999999999999", "200000"}};
@@ -271,35 +353,58 @@ class WindowTest : public QObject {
       QGuiApplication::clipboard()->setText(number);
       QTest::keyClick(students, Qt::Key_A, Qt::ControlModifier);
       QTest::keyClick(students, Qt::Key_V, Qt::ControlModifier);
+      QCOMPARE(Text(students), number);
+      QTest::keyClick(students, Qt::Key_Return);
       QCOMPARE(Text(students), shown);
     }
     Type(SpinOf(f, "TotChSpin"), "99999999999");
-    QCOMPARE(Text(SpinOf(f, "TotChSpin")), "100");
-    QGuiApplication::clipboard()->setText("99999999999");
-    QTest::keyClick(students, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(students, Qt::Key_V, Qt::ControlModifier);
     Click(f, "InitBtn");
+    QCOMPARE(Text(SpinOf(f, "TotChSpin")), "100");
     QCOMPARE(f.Control().Engine().Tables().TotStud, 200000);
     QCOMPARE(f.Control().Engine().Tables().TotCh, 100);
   }
 
-  // Pasting with nothing on the clipboard, or data of no format, leaves a pane as it was (Qt
-  // 6.4 crashes on the latter); text still pastes.
-  void PasteIntoPanes() {
+  // The panes are output: undo, typing, Return, cutting and pasting change nothing, and the
+  // progress box takes no keys; copying still works, and the context menu offers no edit.
+  void PanesAreReadOnly() {
     TForm1 f;
+    Type(SpinOf(f, "TotStudSpin"), "5");
+    Type(SpinOf(f, "TotChSpin"), "1");
+    Click(f, "InitBtn");
+    Click(f, "SortBtn");
+    Click(f, "ExecBtn");
     QClipboard* clipboard = QGuiApplication::clipboard();
     for (const char* name : {"ReportSpace", "SortedSchMemo", "StudRecMemo", "SchRecMemo"}) {
       auto* pane = Find<QPlainTextEdit>(f, name);
-      clipboard->setMimeData(new QMimeData);
+      const QString before = pane->toPlainText();
+      QVERIFY(!before.isEmpty());
+      for (int i = 0; i < 3; ++i) QTest::keyClick(pane, Qt::Key_Z, Qt::ControlModifier);
+      pane->undo();
+      QTest::keyClicks(pane, "x1");
+      for (Qt::Key key : {Qt::Key_Return, Qt::Key_Backspace, Qt::Key_Delete})
+        QTest::keyClick(pane, key);
+      QTest::keyClick(pane, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClick(pane, Qt::Key_X, Qt::ControlModifier);
+      clipboard->setMimeData(new QMimeData);  // data of no format: Qt 6.4 crashed on a paste
       QTest::keyClick(pane, Qt::Key_V, Qt::ControlModifier);
-      pane->paste();
-      clipboard->clear();
-      QTest::keyClick(pane, Qt::Key_V, Qt::ControlModifier);
-      QCOMPARE(pane->toPlainText(), "");
       clipboard->setText("ΣΧΟΛΗ");
       QTest::keyClick(pane, Qt::Key_V, Qt::ControlModifier);
-      QCOMPARE(pane->toPlainText(), "ΣΧΟΛΗ");
+      QCOMPARE(pane->toPlainText(), before);
+
+      QTest::keyClick(pane, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClick(pane, Qt::Key_C, Qt::ControlModifier);
+      QCOMPARE(clipboard->text(), before);
+      std::unique_ptr<QMenu> menu(pane->createStandardContextMenu());
+      QStringList items;
+      for (const QAction* a : menu->actions())
+        if (!a->isSeparator() && a->isEnabled()) items << a->text();
+      QCOMPARE(items.size(), 2);  // copy, select all
     }
+    auto* progress = Find<QLineEdit>(f, "QSortIter");
+    const QString shown = progress->text();
+    QTest::keyClicks(progress, "123");
+    QTest::keyClick(progress, Qt::Key_Backspace);
+    QCOMPARE(progress->text(), shown);
   }
 
   void Views() {
@@ -325,10 +430,13 @@ class WindowTest : public QObject {
     QCOMPARE(Lines(f, "SchRecMemo").value(0),
              QString("ΟΝΟΜΑ ΣΧΟΛΗΣ:   ΣΧΟΛΗ No.%1").arg(t.Stud[placed].School, 4, 10, QChar('0')));
 
+    // The link box empties the school view for an unplaced student; the view shows the school
+    // still selected again, as every view shows its selector's record.
     sid->SetValue(unplaced);
     QCOMPARE(Lines(f, "StudRecMemo").value(2), "ΕΙΣΑΓΩΓΗ: (δεν εισήχθη)");
-    QVERIFY(Lines(f, "SchRecMemo").isEmpty());
     QCOMPARE(sch->Value(), t.Stud[placed].School);
+    QCOMPARE(Lines(f, "SchRecMemo").value(0),
+             QString("ΟΝΟΜΑ ΣΧΟΛΗΣ:   ΣΧΟΛΗ No.%1").arg(t.Stud[placed].School, 4, 10, QChar('0')));
 
     Type(sid, "150000");  // above the 100000 students
     QCOMPARE(Text(sid), "100000");
@@ -338,6 +446,75 @@ class WindowTest : public QObject {
     sch->SetValue(1);
     sid->SetValue(placed);
     QCOMPARE(sch->Value(), 1);
+  }
+
+  // A new population fills both views at once, and the sorted list, the last population's until
+  // the next placement, is greyed and named in the status bar.
+  void NewPopulationMarksTheSortedList() {
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    auto* sorted = Find<QPlainTextEdit>(f, "SortedSchMemo");
+    const QColor normal = sorted->palette().color(QPalette::Text);
+    Type(SpinOf(f, "TotStudSpin"), "5");
+    Type(SpinOf(f, "TotChSpin"), "1");
+    Click(f, "AutoRunBtn");
+    Type(SpinOf(f, "SIDspin"), "42");
+    const QStringList before = Lines(f, "StudRecMemo");
+    QVERIFY(!Lines(f, "SchRecMemo").isEmpty());
+    QVERIFY(!sorted->property("stale").toBool());
+
+    Click(f, "InitBtn");
+    const core::Tables& t = f.Control().Engine().Tables();
+    const QStringList after = Lines(f, "StudRecMemo");
+    QCOMPARE(after.value(1), QString("ΒΑΘΜΟΣ:   %1").arg(t.Stud[42].Score));
+    QVERIFY(after != before);
+    QCOMPARE(Lines(f, "SchRecMemo").value(2), "ΕΙΣΑΓΟΜΕΝΟΙ:    0");
+    QVERIFY(sorted->property("stale").toBool());
+    QVERIFY(sorted->palette().color(QPalette::Text) != normal);
+    QVERIFY(Find<QStatusBar>(f, "StatusBar")->currentMessage().contains("προηγούμενου πληθυσμού"));
+
+    Click(f, "SortBtn");
+    Click(f, "ExecBtn");
+    QVERIFY(!sorted->property("stale").toBool());
+    QCOMPARE(sorted->palette().color(QPalette::Text), normal);
+  }
+
+  // A click on a line of the sorted list selects its school, one on a school's line in the log
+  // too; a click that selects text selects nothing.
+  void ClickSelectsTheSchool() {
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    Type(SpinOf(f, "TotStudSpin"), "5");
+    Type(SpinOf(f, "TotChSpin"), "1");
+    Click(f, "InitBtn");
+    Click(f, "SortBtn");
+    Click(f, "ExecBtn");
+    const std::vector<uint16_t> ranked = f.Control().Engine().RankedSchools();
+    auto click = [](QPlainTextEdit* pane, int line) {
+      pane->verticalScrollBar()->setValue(line);
+      QTextCursor at(pane->document()->findBlockByNumber(line));
+      QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, pane->cursorRect(at).center());
+    };
+    click(Find<QPlainTextEdit>(f, "SortedSchMemo"), 4);
+    QCOMPARE(SpinOf(f, "SchSpin")->Value(), ranked[4]);
+    QCOMPARE(Lines(f, "SchRecMemo").value(0),
+             QString("ΟΝΟΜΑ ΣΧΟΛΗΣ:   ΣΧΟΛΗ No.%1").arg(ranked[4], 4, 10, QChar('0')));
+
+    auto* log = Find<QPlainTextEdit>(f, "ReportSpace");
+    int at = 0;
+    for (const QString& l : Lines(f, "ReportSpace")) {
+      if (l.startsWith("Σχολή 017: ")) break;
+      ++at;
+    }
+    click(log, at);
+    QCOMPARE(SpinOf(f, "SchSpin")->Value(), 17);
+
+    auto* sorted = Find<QPlainTextEdit>(f, "SortedSchMemo");
+    sorted->selectAll();  // as a drag over the lines leaves it when the button comes up
+    QTest::mouseRelease(sorted->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    QCOMPARE(SpinOf(f, "SchSpin")->Value(), 17);
   }
 
   // The same clicks as the command line's golden run give the same panes, line by line.
@@ -362,7 +539,7 @@ class WindowTest : public QObject {
     QCOMPARE(actual.size(), expected.size());
   }
 
-  // The window after an automatic run with the defaults; the picture is kept as an artifact.
+  // The window after an automatic run with the defaults, kept in PLACESIM_SCREENSHOT when set.
   void Screenshot() {
     TForm1 f;
     f.show();
@@ -370,8 +547,8 @@ class WindowTest : public QObject {
     Click(f, "AutoRunBtn");
     QCOMPARE(Lines(f, "SortedSchMemo").size(), 300);
     const QImage shot = f.grab().toImage();
-    const QString path = qEnvironmentVariable("PLACESIM_SCREENSHOT", "window.png");
-    QVERIFY2(shot.save(path), qPrintable(path));
+    if (const QString path = qEnvironmentVariable("PLACESIM_SCREENSHOT"); !path.isEmpty())
+      QVERIFY2(shot.save(path), qPrintable(path));
 
     const QRect log = Find<QWidget>(f, "ReportSpace")->geometry().adjusted(4, 4, -20, -20);
     int dark = 0;
@@ -383,5 +560,28 @@ class WindowTest : public QObject {
   }
 };
 
-QTEST_MAIN(WindowTest)
+// A scale factor that is no positive number is dropped before Qt reads it.
+void BadScaleFactor() {
+  const std::pair<const char*, bool> cases[] = {{"0", false},   {"nan", false}, {"-1", false},
+                                                {"inf", false}, {"x", false},   {"1.5", true},
+                                                {"2", true}};
+  for (auto [factor, kept] : cases) {
+    qputenv("QT_SCALE_FACTOR", factor);
+    ui::DropBadScaleFactor();
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR") != kept) qFatal("QT_SCALE_FACTOR=%s", factor);
+  }
+  qunsetenv("QT_SCALE_FACTOR");
+}
+
+// The program's own start: the scale factor the environment gives is checked first (the test
+// window_tests_bad_scale runs with QT_SCALE_FACTOR=0).
+int main(int argc, char** argv) {
+  const QByteArray given = qgetenv("QT_SCALE_FACTOR");
+  BadScaleFactor();
+  if (!given.isNull()) qputenv("QT_SCALE_FACTOR", given);
+  ui::DropBadScaleFactor();
+  QApplication app(argc, argv);
+  WindowTest test;
+  return QTest::qExec(&test, argc, argv);
+}
 #include "window_test.moc"

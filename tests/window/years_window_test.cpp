@@ -5,19 +5,23 @@
 #include <QBoxSet>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineSeries>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
+#include "find.h"
 #include "text/cp1253.h"
 #include "ui/qt/form.h"
 #include "ui/qt/yearswindow.h"
 
+using testing_window::Fits;
 using ui::YearsRun;
 using ui::YearsWindow;
 
@@ -60,9 +64,42 @@ class YearsWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // The bases' chart draws the chosen score across the boxes; the hovered school stands out in
+  // both charts, and a click names it.
+  void ScoreLineHoverAndClick() {
+    QWidget parent;
+    const years::Results results = *years::Run(kSmall, 3);
+    YearsWindow w(results, 1500, &parent);
+    QCOMPARE(w.ScoreLine()->count(), 2);
+    QCOMPARE(w.ScoreLine()->at(0).y(), 1500.0);
+    w.ScoreBox()->setValue(1234);
+    QCOMPARE(w.ScoreLine()->at(1).y(), 1234.0);
+    QBoxPlotSeries* boxes = w.Bases();
+    emit boxes->hovered(true, boxes->boxSets()[2]);
+    QCOMPARE(w.Chances()->selectedBars(), QList<int>{2});
+    const QBrush plain = boxes->boxSets()[0]->brush();
+    QVERIFY(boxes->boxSets()[2]->brush() != plain);
+    emit boxes->hovered(true, boxes->boxSets()[0]);
+    QCOMPARE(boxes->boxSets()[2]->brush(), plain);
+    QSignalSpy clicked(&w, &YearsWindow::SchoolClicked);
+    emit boxes->clicked(boxes->boxSets()[1]);
+    QCOMPARE(clicked.value(0).value(0).toInt(),
+             years::ByMedian(years::Summarise(results))[1].school);
+  }
+
+  void WindowsFitTheScreen() {
+    QWidget parent;
+    YearsWindow w(*years::Run(kSmall, 3), 1500, &parent);
+    w.setObjectName("YearsWindow");
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QString why = Fits(&w);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+  }
+
   void RunShowsChartsOfTheSummary() {
     QWidget parent;
-    auto* run = new YearsRun(kSmall, 3, 1400, &parent);
+    auto* run = new YearsRun(years::Generated(kSmall), 3, 1400, &parent);
     QVERIFY(run->Dialog());
     QCOMPARE(run->Dialog()->maximum(), 3);
     YearsWindow* w = Await(run);
@@ -95,7 +132,7 @@ class YearsWindowTest : public QObject {
   // Cancelled at once, the run shows nothing, however far the workers got.
   void CancelShowsNothing() {
     QWidget parent;
-    auto* run = new YearsRun(kSmall, 5000, 1500, &parent);
+    auto* run = new YearsRun(years::Generated(kSmall), 5000, 1500, &parent);
     QVERIFY(run->Dialog()->isVisible());
     QTest::mouseClick(run->Dialog()->findChild<QPushButton*>(), Qt::LeftButton);
     QCOMPARE(Await(run), nullptr);
@@ -110,26 +147,26 @@ class YearsWindowTest : public QObject {
     QTimer closer;
     connect(&closer, &QTimer::timeout, [&] {
       if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        warned << box->text();
+        warned << box->text() << box->informativeText() << box->detailedText();
         box->close();
       }
     });
     closer.start(10);
     const years::Size none{0, 10};  // refused by the run, on its worker
-    QCOMPARE(Await(new YearsRun(none, 3, 1500, &parent)), nullptr);
-    QCOMPARE(warned, QStringList({"Τα έτη δεν υπολογίστηκαν: years::Run: size or number of "
-                                  "years out of range"}));
+    QCOMPARE(Await(new YearsRun(years::Generated(none), 3, 1500, &parent)), nullptr);
+    QCOMPARE(warned, QStringList({"Τα έτη δεν υπολογίστηκαν.", "Σφάλμα του προγράμματος.",
+                                  "years::Run: size or number of years out of range"}));
     QVERIFY(parent.findChildren<YearsWindow*>().isEmpty());
 
     auto owner = std::make_unique<QWidget>();
-    new YearsRun(none, 3, 1500, owner.get());
+    new YearsRun(years::Generated(none), 3, 1500, owner.get());
     owner.reset();
   }
 
   // The window being closed mid-run stops the run and waits for it.
   void ClosingTheWindowStopsTheRun() {
     auto parent = std::make_unique<QWidget>();
-    new YearsRun(kSmall, 100000, 1500, parent.get());
+    new YearsRun(years::Generated(kSmall), 100000, 1500, parent.get());
     QTest::qWait(20);
     parent.reset();
   }
@@ -162,6 +199,21 @@ class YearsWindowTest : public QObject {
     const core::Tables& t = f.Control().Engine().Tables();
     QCOMPARE(w->ScoreBox()->value(), int(t.Stud[f.Value(ui::Spin::SID)].Score));
     CheckCharts(*w, *years::Run(kSmall, 2), t.Stud[f.Value(ui::Spin::SID)].Score);
+
+    // A run cancelled says so in the status bar.
+    QTimer::singleShot(0, [] {
+      auto* d = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+      QVERIFY(d);
+      d->setIntValue(100000);
+      d->accept();
+    });
+    action->trigger();
+    auto* progress = f.findChild<QProgressDialog*>("YearsProgress");
+    QVERIFY(progress);
+    QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(action->isEnabled(), 60000);
+    QCOMPARE(f.findChild<QStatusBar*>("StatusBar")->currentMessage(),
+             "Πολλά έτη: η εκτέλεση ακυρώθηκε.");
   }
 
   // With PLACESIM_SCREENSHOT set: 100 years at the defaults, drawn into that file.
@@ -169,9 +221,10 @@ class YearsWindowTest : public QObject {
     const QString path = qEnvironmentVariable("PLACESIM_SCREENSHOT");
     if (path.isEmpty()) QSKIP("PLACESIM_SCREENSHOT not set");
     QWidget parent;
-    YearsWindow* w = Await(new YearsRun({100000, 30}, 100, 1600, &parent));
+    YearsWindow* w = Await(new YearsRun(years::Generated({100000, 30}), 100, 1600, &parent));
     QVERIFY(w);
     QVERIFY(QTest::qWaitForWindowExposed(w));
+    emit w->Bases()->hovered(true, w->Bases()->boxSets()[40]);  // a school pointed at
     QVERIFY2(w->grab().toImage().save(path), qPrintable(path));
   }
 };

@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSvgGenerator>
+#include <QValueAxis>
+#include <cmath>
 
 #include "io/atomic.h"
 
@@ -69,7 +71,8 @@ void SaveAs(QChartView* view, const QString& stem, const QString& suffix,
             const SaveReport& report) {
   const QString filter = suffix.toUpper() + " (*." + suffix + ")";
   QString path = QFileDialog::getSaveFileName(view, QStringLiteral("Αποθήκευση διαγράμματος"),
-                                              stem + "." + suffix, filter);
+                                              stem + "." + suffix, filter, nullptr,
+                                              QFileDialog::DontUseNativeDialog);
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().isEmpty()) path += "." + suffix;
   const QString error = SaveChart(view, path);
@@ -95,6 +98,24 @@ QString SaveChart(QChartView* view, const QString& path) {
   const core::Status s =
       io::WriteAtomic(path.toStdString(), std::string_view(bytes.constData(), bytes.size()));
   return s.ok() ? QString() : QString::fromStdString(s.Greek());
+}
+
+void SetRoundTicks(QValueAxis* axis, double lo, double hi, int most) {
+  if (!std::isfinite(lo) || !std::isfinite(hi)) lo = hi = 0;
+  if (!(hi > lo)) hi = lo + 1;
+  double step = 1;
+  for (double unit = 1; step == 1 && (hi - lo) / unit > most; unit *= 10)
+    for (double m : {1.0, 2.0, 5.0, 10.0})
+      if ((hi - lo) / (unit * m) <= most) {
+        step = unit * m;
+        break;
+      }
+  const double from = std::floor(lo / step) * step;
+  const double to = std::ceil(hi / step) * step;
+  axis->setRange(from, to);
+  axis->setTickType(QValueAxis::TicksDynamic);
+  axis->setTickAnchor(from);
+  axis->setTickInterval(step);
 }
 
 QWidget* AddSaveActions(QChartView* view, const QString& stem, SaveReport report) {

@@ -4,6 +4,7 @@
 #include <functional>
 
 class QChartView;
+class QValueAxis;
 class QWidget;
 
 namespace ui {
@@ -11,6 +12,10 @@ namespace ui {
 // Writes the chart as it is drawn to `path`, as PNG or SVG by the path's suffix, through a
 // temporary file renamed into place. Returns an empty text on success, else what went wrong.
 QString SaveChart(QChartView* view, const QString& path);
+
+// Ticks at round values (1, 2 or 5 times a power of ten) over a range that takes in lo and hi,
+// at most about `most` of them.
+void SetRoundTicks(QValueAxis* axis, double lo, double hi, int most = 8);
 
 // Called with a line for the status bar after each save, or with the failure.
 using SaveReport = std::function<void(const QString&)>;

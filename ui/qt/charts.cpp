@@ -5,7 +5,9 @@
 #include <QChart>
 #include <QChartView>
 #include <QCursor>
+#include <QLegendMarker>
 #include <QLineSeries>
+#include <QScatterSeries>
 #include <QStackedBarSeries>
 #include <QTabWidget>
 #include <QToolTip>
@@ -14,6 +16,7 @@
 #include <algorithm>
 
 #include "text/numtext.h"
+#include "ui/qt/chartfile.h"
 #include "ui/qt/qtext.h"
 
 namespace ui {
@@ -66,6 +69,30 @@ void ClearLabels(QCategoryAxis* axis) {
   for (const QString& label : axis->categoriesLabels()) axis->remove(label);
 }
 
+QScatterSeries* NewMarks(const QString& name, QColor color, QScatterSeries::MarkerShape shape,
+                         qreal size) {
+  auto* s = new QScatterSeries;
+  s->setName(name);
+  s->setColor(color);
+  s->setBorderColor(color.darker(130));
+  s->setMarkerShape(shape);
+  s->setMarkerSize(size);
+  return s;
+}
+
+// Bands as drawn: a last band that holds the highest score alone joins the one below, which
+// then holds one score more than the others.
+report::ScoreBands Joined(report::ScoreBands h, uint16_t high) {
+  const auto n = h.students.size();
+  if (n >= 2 && h.low + static_cast<int>(n - 1) * h.width == high) {
+    h.students[n - 2] += h.students[n - 1];
+    h.admitted[n - 2] += h.admitted[n - 1];
+    h.students.pop_back();
+    h.admitted.pop_back();
+  }
+  return h;
+}
+
 void Tip(QChartView* view, bool on, const QString& text) {
   if (on)
     QToolTip::showText(QCursor::pos(), text, view);
@@ -81,10 +108,14 @@ ChartsWindow::ChartsWindow(QWidget* parent, SaveReport report)
       bases_(new QLineSeries),
       tops_(new QLineSeries),
       seats_(new QStackedBarSeries),
+      extras_(NewMarks("Επιπλέον λόγω ισοβαθμίας", QColor(0xe0, 0x7b, 0x00),
+                       QScatterSeries::MarkerShapeTriangle, 9)),
+      chosen_(NewMarks("Επιλεγμένη σχολή", QColor(0xd0, 0x20, 0x20),
+                       QScatterSeries::MarkerShapeCircle, 10)),
       scores_(new QStackedBarSeries),
       basesX_(NewValueAxis("Θέση στη λίστα ταξινόμησης")),
       basesY_(NewValueAxis("Βαθμολογία")),
-      seatsX_(NewCategoryAxis("Σχολή")),
+      seatsX_(NewValueAxis("Σχολές, από όσες έχουν τις περισσότερες θέσεις")),
       seatsY_(NewValueAxis("Θέσεις και εισακτέοι")),
       scoresX_(NewCategoryAxis("Βαθμολογία")),
       scoresY_(NewValueAxis("Μαθητές")) {
@@ -99,10 +130,12 @@ ChartsWindow::ChartsWindow(QWidget* parent, SaveReport report)
     auto* view = new QChartView(chart);
     view->setObjectName(QString("ChartView") + stem);
     view->setRenderHint(QPainter::Antialiasing);
+    view->setMinimumSize(520, 300);  // below that the axes' labels no longer fit
     auto* page = new QWidget;
     auto* box = new QVBoxLayout(page);
     box->addWidget(view, 1);
-    box->addWidget(AddSaveActions(view, QString("placesim-") + stem, report));
+    saves_[tab] = AddSaveActions(view, QString("placesim-") + stem, report);
+    box->addWidget(saves_[tab]);
     tabs_->addTab(page, caption);
     views_[tab] = view;
   };
@@ -115,17 +148,34 @@ ChartsWindow::ChartsWindow(QWidget* parent, SaveReport report)
     s->setMarkerSize(4);
     Attach(bases, s, basesX_, basesY_);
     connect(s, &QLineSeries::hovered, this, &ChartsWindow::HoverBase);
+    connect(s, &QLineSeries::clicked, this, [this](const QPointF& p) {
+      const auto k = static_cast<long>(qRound(p.x())) - 1;
+      if (k >= 0 && k < static_cast<long>(data_.byBase.size()))
+        emit SchoolClicked(data_.byBase[static_cast<size_t>(k)].school);
+    });
   }
+  Attach(bases, chosen_, basesX_, basesY_);
+  bases->legend()->markers(chosen_).value(0)->setVisible(false);
   add(Bases, bases, "&Βάσεις", "bases");
 
   QChart* seats = NewChart("Θέσεις και εισακτέοι ανά σχολή");
   seats_->append(NewSet("Εισακτέοι στις θέσεις", QColor(0x1d, 0x4e, 0x89)));
   seats_->append(NewSet("Κενές θέσεις", QColor(0xc8, 0xcf, 0xd8)));
-  seats_->append(NewSet("Επιπλέον λόγω ισοβαθμίας", QColor(0xe0, 0x7b, 0x00)));
-  seats_->setBarWidth(0.9);
+  seats_->setBarWidth(1.0);
   Attach(seats, seats_, seatsX_, seatsY_);
+  Attach(seats, extras_, seatsX_, seatsY_);
+  // Places in an order, not school numbers: hovering names them. Hidden labels would leave the
+  // axis's title no room, so they are drawn in no colour.
+  seatsX_->setLabelsBrush(Qt::transparent);
+  seatsX_->setGridLineVisible(false);
   connect(seats_, &QStackedBarSeries::hovered, this,
           [this](bool on, int index, QBarSet*) { HoverSeats(on, index); });
+  connect(seats_, &QStackedBarSeries::clicked, this, [this](int index, QBarSet*) {
+    if (index >= 0 && index < static_cast<int>(bySeats_.size()))
+      emit SchoolClicked(data_.bySchool[bySeats_[static_cast<size_t>(index)]].school);
+  });
+  connect(extras_, &QScatterSeries::hovered, this,
+          [this](const QPointF& p, bool on) { HoverSeats(on, qRound(p.x())); });
   add(Seats, seats, "&Θέσεις", "seats");
 
   QChart* scores = NewChart("Βαθμολογίες όλων των μαθητών");
@@ -137,23 +187,45 @@ ChartsWindow::ChartsWindow(QWidget* parent, SaveReport report)
           [this](bool on, int index, QBarSet*) { HoverScores(on, index); });
   add(Scores, scores, "Βαθ&μολογίες", "scores");
 
-  basesX_->setTickCount(7);
   DrawBases();
   DrawSeats();
   DrawScores();
   Mark();
+  ShowEmpty();
 }
 
-void ChartsWindow::Show(const report::ChartData& d, int32_t student, uint16_t score) {
-  if (d != data_) {
+void ChartsWindow::ShowEmpty() {
+  const bool empty = data_.bySchool.empty();
+  for (int tab = 0; tab < kTabs; ++tab) {
+    QChart* chart = views_[tab]->chart();
+    for (QAbstractAxis* axis : chart->axes()) axis->setVisible(!empty);
+    chart->legend()->setVisible(!empty);
+    saves_[tab]->setEnabled(!empty);
+    for (QAction* a : views_[tab]->actions()) a->setEnabled(!empty);
+    if (empty) chart->setTitle("Δεν υπάρχει κατάταξη αυτού του πληθυσμού· δεν έχει τι να δείξει.");
+  }
+  if (!empty) {
+    views_[Bases]->chart()->setTitle("Βάσεις και κορυφές των σχολών, στη σειρά της ταξινόμησης");
+    views_[Seats]->chart()->setTitle(
+        "Θέσεις και εισακτέοι ανά σχολή, από όσες έχουν τις περισσότερες θέσεις");
+  }
+}
+
+void ChartsWindow::Show(const report::ChartData& d, uint16_t high, int32_t school, int32_t student,
+                        uint16_t score) {
+  const report::ScoreBands bands = Joined(d.scores, high);
+  if (d != data_ || bands != bands_) {
     data_ = d;
+    bands_ = bands;
     DrawBases();
     DrawSeats();
     DrawScores();
   }
+  school_ = school;
   student_ = student;
   score_ = score;
   Mark();
+  ShowEmpty();
 }
 
 void ChartsWindow::DrawBases() {
@@ -170,42 +242,43 @@ void ChartsWindow::DrawBases() {
   }
   bases_->replace(bases);
   tops_->replace(tops);
-  const int n = std::max<int>(1, static_cast<int>(data_.byBase.size()));
-  basesX_->setRange(0, n);
-  if (bases.isEmpty()) {
-    basesY_->setRange(1000, 2000);
-  } else {
-    basesY_->setRange(std::max(0, low - 20), high + 20);
-    basesY_->applyNiceNumbers();
-  }
+  SetRoundTicks(basesX_, 0, std::max<int>(1, static_cast<int>(data_.byBase.size())));
+  if (bases.isEmpty())
+    SetRoundTicks(basesY_, 1000, 2000);
+  else
+    SetRoundTicks(basesY_, std::max(0, low - 10), high + 10);
 }
 
+// In school order the bars of 300 schools read as a barcode; from the most seats down they show
+// how the seats spread, and the tie extras, a few at most, get a marker of their own.
 void ChartsWindow::DrawSeats() {
-  QList<qreal> filled, free, extras;
+  bySeats_.resize(data_.bySchool.size());
+  for (size_t i = 0; i < bySeats_.size(); ++i) bySeats_[i] = i;
+  std::stable_sort(bySeats_.begin(), bySeats_.end(), [this](size_t a, size_t b) {
+    return data_.bySchool[a].seats > data_.bySchool[b].seats;
+  });
+  QList<qreal> filled, free;
+  QList<QPointF> extras;
   int high = 0;
-  for (const report::SchoolBar& b : data_.bySchool) {
+  for (size_t k = 0; k < bySeats_.size(); ++k) {
+    const report::SchoolBar& b = data_.bySchool[bySeats_[k]];
     const int in = std::min<int32_t>(b.admitted, b.seats);
     filled.append(in);
     free.append(b.seats - in);
-    extras.append(b.extras);
+    if (b.extras > 0) extras.append({static_cast<qreal>(k), static_cast<qreal>(b.admitted)});
     high = std::max({high, static_cast<int>(b.seats), static_cast<int>(b.admitted)});
   }
   const QList<QBarSet*> sets = seats_->barSets();
   Fill(sets[0], filled);
   Fill(sets[1], free);
-  Fill(sets[2], extras);
-
-  const int n = static_cast<int>(data_.bySchool.size());
-  ClearLabels(seatsX_);
-  seatsX_->setStartValue(-0.5);
-  for (int c = 25; c <= n; c += 25) seatsX_->append(SchoolNo(c), c - 1);
+  extras_->replace(extras);
+  const int n = static_cast<int>(bySeats_.size());
   seatsX_->setRange(-0.5, std::max(1, n) - 0.5);
-  seatsY_->setRange(0, std::max(10, high));
-  seatsY_->applyNiceNumbers();
+  SetRoundTicks(seatsY_, 0, std::max(10, high) * 1.05);
 }
 
 void ChartsWindow::DrawScores() {
-  const report::ScoreBands& h = data_.scores;
+  const report::ScoreBands& h = bands_;
   QList<qreal> rest, admitted;
   int high = 0;
   for (size_t i = 0; i < h.students.size(); ++i) {
@@ -226,18 +299,29 @@ void ChartsWindow::DrawScores() {
     if (edge % step == 0) scoresX_->append(QString::number(edge), i - 0.5);
   }
   scoresX_->setRange(-0.5, std::max(1, n) - 0.5);
-  scoresY_->setRange(0, std::max(10, high));
-  scoresY_->applyNiceNumbers();
+  SetRoundTicks(scoresY_, 0, std::max(10, high) * 1.05);
 }
 
 void ChartsWindow::Mark() {
-  const report::ScoreBands& h = data_.scores;
+  const report::ScoreBands& h = bands_;
   QChart* chart = views_[Scores]->chart();
-  const bool marked = student_ > 0 && !h.students.empty() && score_ >= h.low &&
-                      h.Band(score_) < static_cast<int>(h.students.size());
+  const auto bands = static_cast<int>(h.students.size());
+  const bool marked = student_ > 0 && bands > 0 && score_ >= h.low;
+  const int band = marked ? std::min(h.Band(score_), bands - 1) : -1;
   for (QBarSet* set : scores_->barSets()) {
     set->deselectAllBars();
-    if (marked) set->selectBar(h.Band(score_));
+    if (marked) set->selectBar(band);
+  }
+  // The selected school: a point on the bases, its bars among the seats.
+  QList<QPointF> chosen;
+  for (size_t k = 0; k < data_.byBase.size(); ++k)
+    if (data_.byBase[k].school == school_ && data_.byBase[k].admitted > 0)
+      chosen.append({static_cast<qreal>(k + 1), static_cast<qreal>(data_.byBase[k].base)});
+  chosen_->replace(chosen);
+  for (QBarSet* set : seats_->barSets()) {
+    set->deselectAllBars();
+    for (size_t k = 0; k < bySeats_.size(); ++k)
+      if (data_.bySchool[bySeats_[k]].school == school_) set->selectBar(static_cast<int>(k));
   }
   QString title = "Βαθμολογίες όλων των μαθητών";
   if (marked)
@@ -262,9 +346,8 @@ void ChartsWindow::HoverBase(const QPointF& point, bool on) {
 }
 
 void ChartsWindow::HoverSeats(bool on, int index) {
-  if (index < 0 || index >= static_cast<int>(data_.bySchool.size()))
-    return Tip(views_[Seats], false, {});
-  const report::SchoolBar& b = data_.bySchool[static_cast<size_t>(index)];
+  if (index < 0 || index >= static_cast<int>(bySeats_.size())) return Tip(views_[Seats], false, {});
+  const report::SchoolBar& b = data_.bySchool[bySeats_[static_cast<size_t>(index)]];
   Tip(views_[Seats], on,
       QString("Σχολή %1\nΘέσεις: %2\nΕισακτέοι: %3\nΕπιπλέον λόγω ισοβαθμίας: %4")
           .arg(SchoolNo(b.school))
@@ -274,13 +357,15 @@ void ChartsWindow::HoverSeats(bool on, int index) {
 }
 
 void ChartsWindow::HoverScores(bool on, int index) {
-  const report::ScoreBands& h = data_.scores;
+  const report::ScoreBands& h = bands_;
   if (index < 0 || index >= static_cast<int>(h.students.size()))
     return Tip(views_[Scores], false, {});
   const auto i = static_cast<size_t>(index);
   const int from = h.low + index * h.width;
-  const QString band =
-      h.width == 1 ? QString::number(from) : QString("%1–%2").arg(from).arg(from + h.width - 1);
+  // The last band may hold one score more, the highest joined to it.
+  const bool last = i + 1 == h.students.size() && data_.scores.students.size() > h.students.size();
+  const int to = from + h.width - (last ? 0 : 1);
+  const QString band = to == from ? QString::number(from) : QString("%1–%2").arg(from).arg(to);
   Tip(views_[Scores], on,
       QString("Βαθμολογίες %1\nΜαθητές: %2\nΕισακτέοι: %3")
           .arg(band)

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <array>
+#include <vector>
 
 #include "report/charts.h"
 #include "ui/qt/chartfile.h"
@@ -9,6 +10,7 @@
 class QChart;
 class QChartView;
 class QLineSeries;
+class QScatterSeries;
 class QStackedBarSeries;
 class QTabWidget;
 class QValueAxis;
@@ -27,14 +29,22 @@ class ChartsWindow final : public QWidget {
 
   explicit ChartsWindow(QWidget* parent = nullptr, SaveReport report = {});
 
-  // Draws the figures and marks the band of the selected student's score (student 0: none).
+  // Draws the figures and marks the selected school and the band of the selected student's score
+  // (0: none). high: the highest score, whose band, when it holds no other, joins the one below.
   // Figures equal to those drawn are not drawn again.
-  void Show(const report::ChartData& d, int32_t student, uint16_t score);
+  void Show(const report::ChartData& d, uint16_t high, int32_t school, int32_t student,
+            uint16_t score);
 
   QChartView* View(Tab tab) const { return views_[tab]; }
   QTabWidget* Tabs() const { return tabs_; }
 
+ signals:
+  // A point or a bar of a school was clicked.
+  void SchoolClicked(int32_t school);
+
  private:
+  // Shows whether there is anything to draw: an empty chart says so and saves nothing.
+  void ShowEmpty();
   void DrawBases();
   void DrawSeats();
   void DrawScores();
@@ -48,15 +58,21 @@ class ChartsWindow final : public QWidget {
   QLineSeries* bases_;
   QLineSeries* tops_;
   QStackedBarSeries* seats_;
+  QScatterSeries* extras_;  // a marker on each school whose tie extras went above its seats
+  QScatterSeries* chosen_;  // the selected school on the bases chart
   QStackedBarSeries* scores_;
+  std::array<QWidget*, kTabs> saves_{};
   QValueAxis* basesX_;
   QValueAxis* basesY_;
-  QCategoryAxis* seatsX_;
+  QValueAxis* seatsX_;
   QValueAxis* seatsY_;
   QCategoryAxis* scoresX_;
   QValueAxis* scoresY_;
 
   report::ChartData data_;
+  report::ScoreBands bands_;     // as drawn: a last band of one score joined to the one below
+  std::vector<size_t> bySeats_;  // bySchool's indices, most seats first
+  int32_t school_ = 0;
   int32_t student_ = 0;
   uint16_t score_ = 0;
 };

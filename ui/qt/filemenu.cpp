@@ -2,13 +2,13 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <new>
 
 #include "core/tables.h"
 #include "text/cp1253.h"
+#include "ui/qt/folderdialog.h"
 #include "ui/qt/form.h"
 #include "ui/qt/qtext.h"
 
@@ -22,8 +22,10 @@ using text::operator""_gr;
 FileActions::FileActions(TForm1& form, QMenu* menu, QAction* before)
     : QObject(&form),
       form_(form),
-      ask_([&form](const QString& title, const QString& start) {
-        return QFileDialog::getExistingDirectory(&form, title, start);
+      ask_([&form](const QString& title, const QString& start, bool writes) {
+        return FolderDialog::Ask(
+            &form, title, start,
+            writes ? FolderDialog::Purpose::Write : FolderDialog::Purpose::Read);
       }),
       last_(QDir::currentPath()) {
   setObjectName("FileActions");
@@ -49,7 +51,7 @@ QAction* FileActions::Add(QMenu* menu, QAction* before, const char* name, std::s
   connect(action, &QAction::triggered, this, [this, action, handler, failed = Text(failed)] {
     QString title = action->text();
     title.remove(u'…').remove(u'&');
-    const QString dir = ask_(title, last_);
+    const QString dir = ask_(title, last_, handler != &RunControl::LoadPopulation);
     if (dir.isEmpty()) return;
     last_ = dir;
     // Caught inside the handler, so that the form ends it as it ends every other.
@@ -66,8 +68,7 @@ QAction* FileActions::Add(QMenu* menu, QAction* before, const char* name, std::s
       form_.ShowStatus(title + ": " + QDir::toNativeSeparators(dir));
       return;
     }
-    // The first line says what it means for the user; the detail is what went wrong, in the
-    // words the command line uses in English.
+    // The Greek line says what it means for the user; under it what went wrong, in Greek.
     auto* box = new QMessageBox(QMessageBox::Warning, title, failed, QMessageBox::Ok, &form_);
     box->setInformativeText(QString::fromStdString(err.Greek()));
     box->setObjectName("FileErrorBox");

@@ -24,8 +24,9 @@ class FileActions final : public QObject {
   // The items go into menu ahead of before.
   FileActions(TForm1& form, QMenu* menu, QAction* before);
 
-  // The folder dialog; tests answer it themselves. An empty answer cancels.
-  using AskFolder = std::function<QString(const QString& title, const QString& start)>;
+  // The folder dialog; tests answer it themselves. An empty answer cancels. writes: the folder
+  // is written to, and may be one not made yet.
+  using AskFolder = std::function<QString(const QString& title, const QString& start, bool writes)>;
   void SetAskFolder(AskFolder ask) { ask_ = std::move(ask); }
 
  private:

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "session/session.h"
@@ -15,6 +16,7 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QStatusBar;
 
@@ -35,6 +37,13 @@ class TForm1 final : public QWidget, public Controls {
   void ShowStatus(const QString& line);
   // Runs a handler that reports a fault as its result, as the window runs its own handlers.
   core::Status Handled(const std::function<core::Status()>& handler);
+  // What the user typed into the number boxes becomes their values, as before every step: a
+  // step runs with the values the boxes show.
+  void CommitBoxes();
+  // A school or a student clicked in a pane, a chart or a table: the selector takes it, and
+  // its view shows it, once the population holds it.
+  void SelectSchool(int32_t school);
+  void SelectStudent(int32_t student);
 
   int32_t Value(Spin spin) const override;
   void SetValue(Spin spin, int32_t v) override;
@@ -63,6 +72,7 @@ class TForm1 final : public QWidget, public Controls {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   template <class F>
@@ -71,7 +81,14 @@ class TForm1 final : public QWidget, public Controls {
   template <class F>
   void Step(std::string_view name, F&& handler);
   void Flush();
+  void Refill();
+  void MarkStale();
+  int Stage() const;
+  static QString StageText(int stage);
+  void ShowStage();
   void Arrange();
+  void FitWidths();
+  void LinkClicks();
   void BuildMenus();
   QSize Outer() const;
 
@@ -94,6 +111,7 @@ class TForm1 final : public QWidget, public Controls {
   QLabel* Label4;
   QLabel* Label2;
   QLabel* Label3;
+  QProgressBar* ProgressBar;
   QMenuBar* MenuBar;
   QStatusBar* StatusBar;
   QMenu* FileMenu = nullptr;
@@ -109,6 +127,9 @@ class TForm1 final : public QWidget, public Controls {
   // Lines appended during a handler; they go into their panes once, when it returns.
   std::array<QStringList, kPanes> pending_;
   int depth_ = 0;
+  bool initialising_ = false;
+  // The engine's version each view was last built for.
+  std::optional<uint64_t> studentAt_, schoolAt_;
   bool shown_ = false;
 
   RunControl control_;

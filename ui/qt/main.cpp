@@ -4,10 +4,13 @@
 #include "core/tables.h"
 #include "ui/qt/analysis.h"
 #include "ui/qt/form.h"
+#include "ui/qt/qtext.h"
 
 int main(int argc, char** argv) {
+  ui::DropBadScaleFactor();
   QApplication app(argc, argv);
   ui::SetIdentity();
+  ui::SetLanguage();
   try {
     ui::TForm1 Form1;
     Form1.show();

@@ -9,15 +9,16 @@
 #include <QChart>
 #include <QChartView>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineSeries>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -25,6 +26,7 @@
 
 #include "core/engine.h"
 #include "ui/qt/chartfile.h"
+#include "ui/qt/folderdialog.h"
 #include "ui/qt/form.h"
 #include "ui/qt/qtext.h"
 #include "years/export.h"
@@ -35,13 +37,24 @@ namespace {
 constexpr int kDefaultYears = 100;
 constexpr uint16_t kMiddleScore = 1500;
 
-QChartView* NewView(QChart* chart, int height) {
+QChartView* NewView(QChart* chart) {
   chart->legend()->hide();
   chart->setMargins(QMargins(4, 4, 4, 4));
   auto* view = new QChartView(chart);
   view->setRenderHint(QPainter::Antialiasing);
-  view->setMinimumHeight(height);
+  // Room for the axis titles and three ticks, which grows with the font.
+  view->setMinimumSize(480, std::max(150, 11 * view->fontMetrics().height()));
   return view;
+}
+
+// A chart with its save buttons under it, as one pane of the splitter.
+QWidget* WithButtons(QChartView* view, const QString& stem, const SaveReport& report) {
+  auto* pane = new QWidget;
+  auto* box = new QVBoxLayout(pane);
+  box->setContentsMargins(0, 0, 0, 0);
+  box->addWidget(view, 1);
+  box->addWidget(AddSaveActions(view, stem, report));
+  return pane;
 }
 
 // Three hundred numbers do not fit under the columns; pointing at one names it below the charts.
@@ -50,8 +63,10 @@ QBarCategoryAxis* SchoolAxis(const std::vector<years::Summary>& order) {
   for (const years::Summary& s : order) labels << SchoolNo(s.school);
   auto* axis = new QBarCategoryAxis;
   axis->append(labels);
-  axis->setLabelsVisible(false);
+  // Hidden labels would leave the axis's title no room: they are drawn in no colour.
+  axis->setLabelsBrush(Qt::transparent);
   axis->setGridLineVisible(false);
+  axis->setTitleText(QStringLiteral("Σχολές, από τη μεγαλύτερη διάμεση βάση"));
   return axis;
 }
 
@@ -72,15 +87,17 @@ YearsWindow::YearsWindow(years::Results results, uint16_t score, QWidget* parent
       bases_(new QBoxPlotSeries),
       chanceChart_(new QChart),
       chances_(new QBarSet(QStringLiteral("Πιθανότητα"))),
+      scoreLine_(new QLineSeries),
       score_(new QSpinBox),
       status_(new QLabel(QStringLiteral("Δείξτε μια στήλη για τα στοιχεία της σχολής."))) {
   setObjectName("YearsWindow");
   status_->setObjectName("YearsStatus");
+  status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // a long line is cut
   setAttribute(Qt::WA_DeleteOnClose);
   AddClose(this);
   setWindowTitle(QStringLiteral("Πολλά έτη: ") + Text(years::PopulationText(results_)));
 
-  uint16_t low = years::MaxScore, high = years::MinScore;
+  uint16_t low = UINT16_MAX, high = 0;
   for (size_t k = 0; k < order_.size(); ++k) {
     const years::Summary& s = order_[k];
     column_[static_cast<size_t>(s.school - 1)] = static_cast<int32_t>(k);
@@ -96,13 +113,20 @@ YearsWindow::YearsWindow(years::Results results, uint16_t score, QWidget* parent
       QStringLiteral("Βάση ανά σχολή: ελάχιστη, 10%, διάμεση, 90%, μέγιστη (κατά διάμεση βάση)"));
   QBarCategoryAxis* baseSchools = SchoolAxis(order_);
   auto* baseAxis = new QValueAxis;
-  baseAxis->setRange(low / 50 * 50, (high + 49) / 50 * 50);
   baseAxis->setLabelFormat("%d");
   baseAxis->setTitleText(QStringLiteral("Βάση"));
   baseChart->addAxis(baseSchools, Qt::AlignBottom);
   baseChart->addAxis(baseAxis, Qt::AlignLeft);
   bases_->attachAxis(baseSchools);
   bases_->attachAxis(baseAxis);
+  // The chosen score across the boxes: where it stands against every school's bases.
+  scoreLine_->setPen(QPen(QColor(0xd0, 0x20, 0x20), 1.5, Qt::DashLine));
+  baseChart->addSeries(scoreLine_);
+  scoreLine_->attachAxis(baseSchools);
+  scoreLine_->attachAxis(baseAxis);
+  low_ = low;
+  high_ = high;
+  baseAxis_ = baseAxis;
 
   for (size_t k = 0; k < order_.size(); ++k) *chances_ << 0;
   auto* chanceSeries = new QBarSeries;
@@ -111,7 +135,7 @@ YearsWindow::YearsWindow(years::Results results, uint16_t score, QWidget* parent
   chanceChart_->addSeries(chanceSeries);
   QBarCategoryAxis* chanceSchools = SchoolAxis(order_);
   auto* percent = new QValueAxis;
-  percent->setRange(0, 100);
+  SetRoundTicks(percent, 0, 100, 2);  // three ticks, legible in a short pane
   percent->setLabelFormat("%d%%");
   percent->setTitleText(QStringLiteral("Πιθανότητα"));
   chanceChart_->addAxis(chanceSchools, Qt::AlignBottom);
@@ -119,8 +143,8 @@ YearsWindow::YearsWindow(years::Results results, uint16_t score, QWidget* parent
   chanceSeries->attachAxis(chanceSchools);
   chanceSeries->attachAxis(percent);
 
-  QChartView* baseView = NewView(baseChart, 420);
-  QChartView* chanceView = NewView(chanceChart_, 320);
+  QChartView* baseView = NewView(baseChart);
+  QChartView* chanceView = NewView(chanceChart_);
   baseView->setObjectName("BasesView");
   chanceView->setObjectName("ChanceView");
   auto report = [this](const QString& line) { status_->setText(line); };
@@ -130,9 +154,19 @@ YearsWindow::YearsWindow(years::Results results, uint16_t score, QWidget* parent
   connect(chances_, &QBarSet::hovered, this, [this](bool on, int k) {
     if (on) ShowSchool(k);
   });
+  connect(bases_, &QBoxPlotSeries::clicked, this, [this](QBoxSet* set) {
+    const auto k = bases_->boxSets().indexOf(set);
+    if (k >= 0) emit SchoolClicked(order_[static_cast<size_t>(k)].school);
+  });
+  connect(chances_, &QBarSet::clicked, this, [this](int k) {
+    if (k >= 0 && k < static_cast<int>(order_.size()))
+      emit SchoolClicked(order_[static_cast<size_t>(k)].school);
+  });
+  chances_->setSelectedColor(QColor(0xd0, 0x20, 0x20));
 
   score_->setObjectName("ScoreBox");
-  score_->setRange(years::MinScore, years::MaxScore);
+  const years::ScoreRange scores = years::ScoresOf(results_.From());
+  score_->setRange(scores.lo, scores.hi);
   score_->setValue(score);
   auto* exportCsv = new QPushButton(QStringLiteral("Εξαγωγή CSV…"));
   exportCsv->setObjectName("ExportCsvButton");
@@ -143,16 +177,22 @@ YearsWindow::YearsWindow(years::Results results, uint16_t score, QWidget* parent
   top->addWidget(exportCsv);
   auto* outer = new QVBoxLayout(this);
   outer->addLayout(top);
-  outer->addWidget(baseView, 4);
-  outer->addWidget(AddSaveActions(baseView, QStringLiteral("bases"), report));
-  outer->addWidget(chanceView, 3);
-  outer->addWidget(AddSaveActions(chanceView, QStringLiteral("chance"), report));
+  // The user shares the height between the charts; a short screen gets both, smaller.
+  auto* charts = new QSplitter(Qt::Vertical);
+  charts->setObjectName("YearsSplitter");
+  charts->setChildrenCollapsible(false);
+  charts->addWidget(WithButtons(baseView, QStringLiteral("bases"), report));
+  charts->addWidget(WithButtons(chanceView, QStringLiteral("chance"), report));
+  charts->setStretchFactor(0, 1);
+  charts->setStretchFactor(1, 1);
+  outer->addWidget(charts, 1);
   outer->addWidget(status_);
 
   connect(score_, &QSpinBox::valueChanged, this, &YearsWindow::ShowChance);
   connect(exportCsv, &QPushButton::clicked, this, &YearsWindow::ExportCsv);
   ShowChance(score);
   resize(1200, 860);
+  FitOnScreen(this, parent);
 }
 
 void YearsWindow::ShowChance(int score) {
@@ -162,16 +202,32 @@ void YearsWindow::ShowChance(int score) {
     chanceYears_[static_cast<size_t>(k)] = c.years;
     chances_->replace(k, 100.0 * c.years / results_.Years());
   }
-  chanceChart_->setTitle(
+  QString title =
       QStringLiteral(
           "Πιθανότητα εισαγωγής της βαθμολογίας %1 ως πρώτης επιλογής (κατά διάμεση βάση)")
-          .arg(score));
+          .arg(score);
+  if (std::all_of(chanceYears_.begin(), chanceYears_.end(), [](int32_t y) { return y == 0; }))
+    title += QStringLiteral(" · σε καμία σχολή, σε κανένα έτος");
+  chanceChart_->setTitle(title);
+  const auto n = static_cast<qreal>(order_.size());
+  scoreLine_->replace({{-0.5, static_cast<qreal>(score)}, {n - 0.5, static_cast<qreal>(score)}});
+  scoreLine_->setName(QStringLiteral("Βαθμολογία %1").arg(score));
+  SetRoundTicks(baseAxis_, std::min<int>(low_, score), std::max<int>(high_, score));
 }
 
 // The school's line in the command line's panes, after its name.
 void YearsWindow::ShowSchool(int k) {
+  if (k < 0 || k >= static_cast<int>(order_.size())) return;
   const auto column = static_cast<size_t>(k);
   const years::Summary& s = order_[column];
+  // The hovered school stands out in both charts.
+  const QList<QBoxSet*> boxes = bases_->boxSets();
+  if (marked_ >= 0 && marked_ < boxes.size()) boxes[marked_]->setBrush(unmarked_);
+  unmarked_ = boxes[k]->brush();
+  boxes[k]->setBrush(QColor(0xd0, 0x20, 0x20));
+  marked_ = k;
+  chances_->deselectAllBars();
+  chances_->selectBar(k);
   status_->setText(QStringLiteral("%1: %2 · %3: %4%")
                        .arg(Text(results_.Name(s.school)), Text(years::SummaryText(s)),
                             QString::number(score_->value()),
@@ -179,11 +235,12 @@ void YearsWindow::ShowSchool(int k) {
 }
 
 void YearsWindow::ExportCsv() {
-  const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Εξαγωγή CSV"));
+  const QString dir = FolderDialog::Ask(this, QStringLiteral("Εξαγωγή CSV"), QString(),
+                                        FolderDialog::Purpose::Write);
   if (dir.isEmpty()) return;
-  const std::string error = years::Export(results_, dir.toStdString());
-  if (!error.empty()) {
-    const QString text = QString::fromStdString(error);
+  const core::Status s = years::Export(results_, dir.toStdString());
+  if (!s.ok()) {
+    const QString text = QString::fromStdString(s.Greek());
     QMessageBox::warning(this, QStringLiteral("Εξαγωγή CSV"), text);
     status_->setText(text);
     return;
@@ -191,7 +248,7 @@ void YearsWindow::ExportCsv() {
   status_->setText(QStringLiteral("Γράφτηκαν: years.csv, years-summary.csv"));
 }
 
-YearsRun::YearsRun(years::Size size, int32_t n, uint16_t score, QWidget* parent)
+YearsRun::YearsRun(years::Source source, int32_t n, uint16_t score, QWidget* parent)
     : QObject(parent),
       n_(n),
       score_(score),
@@ -211,9 +268,9 @@ YearsRun::YearsRun(years::Size size, int32_t n, uint16_t score, QWidget* parent)
   timer_->start(50);
   const years::Hooks hooks{[this](int32_t done, int32_t) { done_ = done; }, stop_.get_token()};
   // The failure is kept apart: one thrown through the future would reach the slot wrapped.
-  watcher_.setFuture(QtConcurrent::run([this, size, n, hooks]() -> std::optional<years::Results> {
+  watcher_.setFuture(QtConcurrent::run([this, source, n, hooks]() -> std::optional<years::Results> {
     try {
-      return years::Run(size, n, hooks);
+      return years::Run(source, n, hooks);
     } catch (...) {
       failure_ = std::current_exception();
       return std::nullopt;
@@ -250,36 +307,56 @@ void YearsRun::Finished() {
       shown->show();
     }
   } catch (...) {
-    const QString why = Fault(std::current_exception());
-    QMessageBox::warning(owner, QStringLiteral("Πολλά έτη"),
-                         why.isEmpty() ? QStringLiteral("Τα έτη δεν υπολογίστηκαν.")
-                                       : QStringLiteral("Τα έτη δεν υπολογίστηκαν: ") + why);
+    // The user reads what it means; a fault of the program keeps its own words for a report.
+    const std::exception_ptr failure = std::current_exception();
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Πολλά έτη"),
+                    QStringLiteral("Τα έτη δεν υπολογίστηκαν."), QMessageBox::Ok, owner);
+    box.setObjectName("YearsFailedBox");
+    const QString why = Fault(failure);
+    box.setInformativeText(why.isEmpty() ? QStringLiteral("Σφάλμα του προγράμματος.") : why);
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      if (why.isEmpty()) box.setDetailedText(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+    }
+    box.exec();
   }
   emit Done(shown);
   deleteLater();
 }
 
-QAction* AddYearsAction(TForm1& form, QMenu* menu) {
+QAction* AddYearsAction(TForm1& form, QMenu* menu,
+                        std::function<void(const years::Results&)> done) {
   menu->addSeparator();
   QAction* action = menu->addAction(QStringLiteral("Πολλά έ&τη…"));
   action->setObjectName("YearsAction");
   action->setShortcut(Qt::Key_F6);
-  QObject::connect(action, &QAction::triggered, &form, [&form, action] {
+  QObject::connect(action, &QAction::triggered, &form, [&form, action, done] {
     bool ok = false;
     const int n =
         QInputDialog::getInt(&form, QStringLiteral("Πολλά έτη"), QStringLiteral("Αριθμός ετών:"),
                              kDefaultYears, 1, years::MaxYears, 1, &ok);
     if (!ok) return;
-    const years::Size size{form.Value(Spin::TotStud), form.Value(Spin::TotCh)};
+    form.CommitBoxes();
     action->setEnabled(false);  // one run at a time
     QElapsedTimer clock;
     clock.start();
-    auto* run = new YearsRun(size, n, SelectedScore(form), &form);
-    QObject::connect(run, &YearsRun::Done, action, [&form, action, n, clock](YearsWindow* shown) {
-      action->setEnabled(true);
-      if (shown)
-        form.ShowStatus(QStringLiteral("Πολλά έτη: %1 έτη, %2 msec.").arg(n).arg(clock.elapsed()));
-    });
+    auto* run = new YearsRun(form.Session().YearsSource(), n, SelectedScore(form), &form);
+    QObject::connect(
+        run, &YearsRun::Done, action, [&form, action, n, clock, run, done](YearsWindow* shown) {
+          action->setEnabled(true);
+          if (shown) {
+            form.ShowStatus(
+                QStringLiteral("Πολλά έτη: %1 έτη, %2 msec.").arg(n).arg(clock.elapsed()));
+            QObject::connect(shown, &YearsWindow::SchoolClicked, &form, &TForm1::SelectSchool);
+            form.Session().KeepYears(shown->Results());  // for the questions asked of them later
+            if (done) done(shown->Results());
+            emit form.StateChanged();
+          } else if (run->Cancelled()) {
+            form.ShowStatus(QStringLiteral("Πολλά έτη: η εκτέλεση ακυρώθηκε."));
+          }
+        });
   });
   return action;
 }

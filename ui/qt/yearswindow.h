@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QBrush>
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QWidget>
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <stop_token>
 #include <vector>
@@ -17,18 +19,21 @@ class QBarSet;
 class QBoxPlotSeries;
 class QChart;
 class QLabel;
+class QLineSeries;
 class QMenu;
 class QProgressDialog;
 class QSpinBox;
 class QTimer;
+class QValueAxis;
 
 namespace ui {
 
 class TForm1;
 
 // "Πολλά έτη…" (F6) on menu: asks for the number of years, then runs them at the size the
-// form's number boxes hold.
-QAction* AddYearsAction(TForm1& form, QMenu* menu);
+// form's number boxes hold; done gets the figures of a run that ended uncancelled.
+QAction* AddYearsAction(TForm1& form, QMenu* menu,
+                        std::function<void(const years::Results&)> done = {});
 
 // A years run's figures as charts: every school's base as a box (minimum, 10th percentile,
 // median, 90th percentile, maximum), schools by median base; under it the chance of a typed
@@ -39,9 +44,15 @@ class YearsWindow final : public QWidget {
  public:
   YearsWindow(years::Results results, uint16_t score, QWidget* parent = nullptr);
 
+  const years::Results& Results() const { return results_; }
   QBoxPlotSeries* Bases() const { return bases_; }
   QBarSet* Chances() const { return chances_; }
   QSpinBox* ScoreBox() const { return score_; }
+  QLineSeries* ScoreLine() const { return scoreLine_; }
+
+ signals:
+  // A school's box or bar was clicked.
+  void SchoolClicked(int32_t school);
 
  private:
   void ShowChance(int score);
@@ -56,6 +67,11 @@ class YearsWindow final : public QWidget {
   QBoxPlotSeries* bases_;
   QChart* chanceChart_;
   QBarSet* chances_;
+  QLineSeries* scoreLine_;
+  QValueAxis* baseAxis_ = nullptr;  // takes in the boxes and the chosen score
+  uint16_t low_ = 0, high_ = 0;     // of the boxes
+  qsizetype marked_ = -1;           // the box that stands out, and its brush before
+  QBrush unmarked_;
   QSpinBox* score_;
   QLabel* status_;
 };
@@ -67,13 +83,14 @@ class YearsRun final : public QObject {
 
  public:
   // score: the chance chart's first score. Starts at once.
-  YearsRun(years::Size size, int32_t n, uint16_t score, QWidget* parent);
+  YearsRun(years::Source source, int32_t n, uint16_t score, QWidget* parent);
   ~YearsRun() override;  // stops the run and waits for it
 
   QProgressDialog* Dialog() const;
+  bool Cancelled() const { return cancelled_; }
 
  signals:
-  // The window shown, or nullptr when cancelled.
+  // The window shown, or nullptr when cancelled or failed.
   void Done(ui::YearsWindow* shown);
 
  private:
