@@ -194,8 +194,17 @@ void Engine::Sort(Progress& p) {
 
 void Engine::Place(Trace& trace) {
   ++version_;
-  placedRules_ = rules_;
-  PlaceStudents(t_, trace);
+  Rules rules = rules_;
+  if (rules.ties != TieRule::Lottery) rules.lotterySeed = 0;  // it decides nothing then
+  if (!placed_ || rules != placedRules_) {
+    if (placed_) ClearPlacement(t_);
+    PlaceStudents(t_, rules, trace);
+  } else if (ByProcess(t_, rules)) {
+    PlaceStudents(t_, rules, trace);  // the unplaced try again against the schools as they are
+  }
+  // By limits under the same rules a second run changes nothing: whoever is unplaced is below
+  // the limit of every school he named.
+  placedRules_ = rules;
   SumSchools(t_);
   placed_ = true;
 }

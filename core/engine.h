@@ -79,7 +79,9 @@ class Engine {
   core::Tables Release();
   // Ranks the students by score; a placement's lists are threaded again to match.
   void Sort(Progress& p);
-  // Places the ranked students, then sums the seats and admissions.
+  // Places the ranked students by the rules (core::PlaceStudents), then sums the seats and
+  // admissions. Again on a placed population under the same rules, the students left unplaced
+  // try again against the schools as they are; under other rules it places afresh.
   void Place(Trace& trace);
   // Rebuilds SchRank from the bases and sorts it, highest base first.
   void RankSchools(Progress& p);

@@ -12,8 +12,8 @@
 namespace core {
 namespace {
 
-constexpr uint32_t kMul = 134775813u;
-constexpr uint32_t kInc = 1u;
+constexpr uint32_t kMul = RandMul;
+constexpr uint32_t kInc = RandInc;
 
 // "ΜΑΘΗΤΗΣ No." and "ΣΧΟΛΗ No." in Windows-1253.
 constexpr std::string_view kStudPrefix = "\xCC\xC1\xC8\xC7\xD4\xC7\xD3 No.";
@@ -112,7 +112,9 @@ uint32_t MakeStudent(Tables& t, int32_t i, uint32_t s, const Lanes& lanes) {
   Number(st.Name, kStudPrefix, i, 6);
   s = s * kMul + kInc;
   st.Score = Draw(s, GenMinScore, GenMaxScore);
+  st.Category = 0;  // the tables may hold a loaded population's
   st.School = st.ChoiceNo = 0;
+  st.Pool = 0;
   st.Place = 0;
   st.First = static_cast<uint32_t>(i - 1) * static_cast<uint32_t>(t.TotCh);
   uint16_t* ch = t.Choices.data() + st.First;

@@ -8,7 +8,11 @@
 
 namespace core {
 
-// A draw in 0..n-1 from the linear congruential recurrence held in seed.
+// The linear congruential recurrence behind every draw: seed := seed * RandMul + RandInc.
+inline constexpr uint32_t RandMul = 134775813u;
+inline constexpr uint32_t RandInc = 1u;
+
+// A draw in 0..n-1 from the recurrence held in seed.
 uint32_t NextRandom(uint32_t& seed, uint32_t n);
 uint16_t RandRange(uint32_t& seed, uint16_t lo, uint16_t hi);
 // The seed after draws more draws, in O(log draws) steps.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/engine.h"
@@ -86,7 +87,7 @@ struct Population {
     for (auto [c, n] : seats) t->Sch[c].Seats = n;
   }
 
-  int32_t Add(uint16_t score, std::initializer_list<uint16_t> choices) {
+  int32_t Add(uint16_t score, std::initializer_list<uint16_t> choices, uint8_t category = 0) {
     const int32_t i = ++t->TotStud;
     t->Stud.Resize(static_cast<std::size_t>(i) + 1);
     t->Rank.Resize(static_cast<std::size_t>(i) + 1);
@@ -94,26 +95,49 @@ struct Population {
     const std::string num = std::to_string(i);
     s.Name.assign(text::FromUtf8("ΜΑΘΗΤΗΣ No." + std::string(6 - num.size(), '0') + num));
     s.Score = score;
+    s.Category = category;
     AppendList(*t, i, choices, used);
     t->Rank[i] = {score, i, 0};
     return i;
   }
 
+  // Categories by name, numbered from 1, and their pools: (school, category, seats), in school
+  // order and, within a school, in category order.
+  void Reserve(std::vector<std::string> categories,
+               std::initializer_list<std::tuple<uint16_t, uint8_t, uint16_t>> pools) {
+    t->Categories = std::move(categories);
+    t->Pools.Resize(pools.size() + 1);
+    t->PoolBegin.Resize(core::GenSch + 2);
+    std::size_t q = 1;
+    for (uint16_t c = 1; c <= core::GenSch + 1; ++c) {
+      t->PoolBegin[c] = static_cast<int32_t>(q);
+      for (auto [school, category, seats] : pools)
+        if (school == c) t->Pools[q++] = {school, category, seats, 0, 0, 0, 0};
+    }
+  }
+  const core::TPoolRec& Pool(uint16_t c, uint8_t category) const {
+    return t->Pools[static_cast<std::size_t>(t->Pool(c, category))];
+  }
+
   // Visits the students in the order they were added, then sums as the engine does; the trace
   // reaches the log while the run is verbose, as the run control has it.
-  void Place() {
+  core::Method Place(const core::Rules& rules = {}) {
     core::Silent quiet;
-    core::PlaceStudents(*t, run.Verbose ? static_cast<core::Trace&>(rep) : quiet);
+    const core::Method how =
+        core::PlaceStudents(*t, rules, run.Verbose ? static_cast<core::Trace&>(rep) : quiet);
     core::SumSchools(*t);
+    return how;
   }
 
   const core::TStudRec& Stud(int32_t i) const { return t->Stud[i]; }
   const core::TSchRec& Sch(uint16_t c) const { return t->Sch[c]; }
 
-  // The school's admitted students, first admitted first.
-  std::vector<int32_t> Admitted(uint16_t c) const {
+  // The school's admitted students, or those of its pool for the category, first admitted
+  // first.
+  std::vector<int32_t> Admitted(uint16_t c, uint8_t category = 0) const {
     std::vector<int32_t> out;
-    for (int32_t e = t->Sch[c].Last; e != 0; e = t->Rank[e].Next)
+    for (int32_t e = category == 0 ? t->Sch[c].Last : Pool(c, category).Last; e != 0;
+         e = t->Rank[e].Next)
       out.insert(out.begin(), t->Rank[e].StudNo);
     return out;
   }
