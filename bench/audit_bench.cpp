@@ -1,6 +1,7 @@
 // The audit and the explanation beside the placement they check, on the automatic run's
 // populations, and the audit of a national population (1000000 students naming 112 of 927
-// schools) on one thread and on all cores:  audit_bench [benchmark options]
+// schools) on one thread and on all cores, also with a minimum at every school and seats
+// reserved for three categories under each tie rule:  audit_bench [benchmark options]
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -132,6 +133,50 @@ void AuditNational(benchmark::State& state) {
 }
 
 BENCHMARK(AuditNational)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The national population with a minimum at every school (3000..9000) and three categories of
+// three students in ten together, each with a twentieth of every school's seats reserved, placed
+// under the tie rule range(1) once; range(0): threads, 0 = one per core.
+void AuditNationalRules(benchmark::State& state) {
+  const auto ties = static_cast<core::TieRule>(state.range(1));
+  static std::unique_ptr<core::Tables> placed[3];
+  std::unique_ptr<core::Tables>& t = placed[static_cast<std::size_t>(state.range(1))];
+  if (!t) {
+    t = std::make_unique<core::Tables>(National().Copy());
+    const int32_t k = t->TotSch;
+    uint32_t seed = 7;
+    for (int32_t c = 1; c <= k; ++c)
+      t->Sch[c].MinScore = static_cast<uint16_t>(core::RandRange(seed, 3000, 9000));
+    t->Categories = {"a", "b", "c"};
+    t->Pools.Resize(static_cast<std::size_t>(k) * 3 + 1);
+    t->PoolBegin.Resize(static_cast<std::size_t>(k) + 2);
+    for (int32_t c = 1; c <= k + 1; ++c) t->PoolBegin[c] = (c - 1) * 3 + 1;
+    for (int32_t c = 1; c <= k; ++c) {
+      const auto seats = static_cast<uint16_t>(std::max(1, t->Sch[c].Seats / 20));
+      for (uint8_t q = 1; q <= 3; ++q)
+        t->Pools[static_cast<std::size_t>((c - 1) * 3 + q)] = {
+            static_cast<uint16_t>(c), q, seats, 0, 0, 0, 0};
+    }
+    for (int32_t i = 1; i <= t->TotStud; ++i)
+      t->Stud[i].Category =
+          static_cast<uint8_t>(core::NextRandom(seed, 10) < 3 ? 1 + core::NextRandom(seed, 3) : 0);
+    core::Silent q;
+    core::ClearPlacement(*t);
+    core::PlaceStudents(*t, core::Rules{ties, 0}, q);
+    core::SumSchools(*t);
+  }
+  core::Crew crew;
+  const core::Executor exec(static_cast<int32_t>(state.range(0)), &crew);
+  for (auto _ : state) {
+    const audit::Result r = audit::Check(*t, {ties, 0}, exec);
+    if (r.total != 0) state.SkipWithError("violations found");
+  }
+}
+
+BENCHMARK(AuditNationalRules)
+    ->ArgsProduct({{1, 0}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

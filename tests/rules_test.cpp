@@ -17,17 +17,33 @@ using testing_fixture::Population;
 using testing_fixture::Utf8;
 using Lines = std::vector<std::string>;
 
-// A population of a few schools, each with its seats; TotSch is the number given.
+// A population of a few schools, each with its seats; TotSch is the number given. Placed by
+// the model, and by the engine too, which must give every student the same seats.
 struct Few : Population {
   explicit Few(std::initializer_list<std::pair<uint16_t, uint16_t>> seats) : Population(seats) {
     t->TotSch = static_cast<int32_t>(seats.size());
+    t->Sch.Resize(seats.size() + 1);
+    t->SchRank.Resize(seats.size() + 1);
   }
   int32_t Add(uint16_t score, std::initializer_list<uint16_t> choices, uint8_t category = 0) {
     const int32_t i = Population::Add(score, choices);
     t->Stud[i].Category = category;
     return i;
   }
-  void Place(const core::Rules& rules) { rules_model::Place(*t, rules); }
+  void Place(const core::Rules& rules) {
+    rules_model::Place(*t, rules);
+    core::Engine e(1);
+    ASSERT_TRUE(e.Adopt(t->Copy()).ok());
+    e.SetRules(rules);
+    core::Silent quiet;
+    e.Sort(quiet);
+    e.Place(quiet);
+    for (int32_t s = 1; s <= t->TotStud; ++s) {
+      const core::TStudRec &a = e.Tables().Stud[s], &b = t->Stud[s];
+      EXPECT_EQ(std::tie(a.School, a.ChoiceNo, a.Pool), std::tie(b.School, b.ChoiceNo, b.Pool))
+          << "student " << s;
+    }
+  }
   std::vector<int32_t> Pool(std::size_t p) const {
     std::vector<int32_t> out;
     for (int32_t e = t->Pools[p].Last; e != 0; e = t->Rank[e].Next)
@@ -422,6 +438,38 @@ TEST(RulesProperties, CorruptListsFindTheSameOnAnyThreads) {
     (run % 2 == 0 ? odd.Category : odd.Pool) = 255;
     ExpectSame(audit::Check(t, {}, core::Executor(1, nullptr)),
                audit::Check(t, {}, core::Executor(4, nullptr)));
+  }
+}
+
+// The engine's placement, whichever way it places, is the model's, and its audit is clean.
+TEST(RulesProperties, TheEnginePlacesAsTheModel) {
+  std::mt19937 rng(23);
+  const int runs = testing_fixture::kSanitized ? 200 : 1500;
+  core::Engine e(3);
+  core::Silent quiet;
+  for (int run = 0; run < runs; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    core::Tables made;
+    RandomRules(made, rng);
+    const auto seed = static_cast<uint32_t>(rng());
+    for (const TieRule ties : {TieRule::All, TieRule::None, TieRule::Lottery}) {
+      const core::Rules rules{ties, seed};
+      ASSERT_TRUE(e.Adopt(made.Copy()).ok());
+      e.SetRules(rules);
+      e.Sort(quiet);
+      e.Place(quiet);
+      core::Tables model = e.Tables().Copy();
+      rules_model::Place(model, rules);
+      const core::Tables& t = e.Tables();
+      for (int32_t s = 1; s <= t.TotStud; ++s) {
+        const core::TStudRec &a = t.Stud[s], &b = model.Stud[s];
+        ASSERT_EQ(std::tie(a.School, a.ChoiceNo, a.Pool, a.Place),
+                  std::tie(b.School, b.ChoiceNo, b.Pool, b.Place))
+            << "student " << s;
+      }
+      const audit::Result r = audit::Check(t, e.PlacedRules(), e.Exec());
+      ASSERT_EQ(r.total, 0) << Utf8(audit::AuditLines(r))[2];
+    }
   }
 }
 
