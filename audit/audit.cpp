@@ -202,7 +202,8 @@ std::string RuleText(Rule r) {
 namespace detail {
 
 std::string SeatsName(uint16_t school, uint8_t pool, const std::vector<std::string>& categories) {
-  std::string name = std::string{"Σχολή "_gr} + PadNum(school, 3, true);
+  // Joined by Cat: clang 14 crashes on a local initialised from a literal's string directly.
+  std::string name = text::Cat({"Σχολή "_gr, PadNum(school, 3, true)});
   if (pool != 0)
     name += " (" + (pool <= categories.size() ? categories[pool - 1u] : std::to_string(pool)) + ")";
   return name;

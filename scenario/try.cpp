@@ -124,8 +124,9 @@ std::string ChangeLine(const Change& c) {
 }
 
 std::string ApplicantLine(const core::Applicant& a, const std::vector<std::string>& categories) {
+  // Joined by Cat: clang 14 crashes on a local initialised from a literal's string directly.
   std::string line =
-      std::string{"ΜΗΧΑΝΟΓΡΑΦΙΚΟ: Β="_gr} + std::to_string(a.score) + std::string{", επιλογές "_gr};
+      text::Cat({"ΜΗΧΑΝΟΓΡΑΦΙΚΟ: Β="_gr, std::to_string(a.score), ", επιλογές "_gr});
   for (size_t j = 0; j < a.choices.size(); ++j) {
     if (j > 0) line += ',';
     line += PadNum(a.choices[j], 3, true);
