@@ -6,12 +6,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "bench/flags.h"
 #include "core/engine.h"
 #include "scenario/try.h"
 #include "years/years.h"
@@ -108,16 +107,6 @@ class Table : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args;
-  for (int k = 0; k < argc; ++k) {
-    if (std::strncmp(argv[k], "--threads=", 10) == 0)
-      gThreads = std::atoi(argv[k] + 10);
-    else
-      args.push_back(argv[k]);
-  }
-  int n = static_cast<int>(args.size());
-  benchmark::Initialize(&n, args.data());
   Table table;
-  benchmark::RunSpecifiedBenchmarks(&table);
-  benchmark::Shutdown();
+  return RunWithThreads(argc, argv, gThreads, table);
 }

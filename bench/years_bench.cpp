@@ -7,10 +7,9 @@
 #include <sys/resource.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 
+#include "bench/flags.h"
 #include "core/engine.h"
 #include "reference/reference.h"
 #include "reference/steps.h"
@@ -112,16 +111,6 @@ class Table : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args;
-  for (int k = 0; k < argc; ++k) {
-    if (std::strncmp(argv[k], "--threads=", 10) == 0)
-      gThreads = std::atoi(argv[k] + 10);
-    else
-      args.push_back(argv[k]);
-  }
-  int n = static_cast<int>(args.size());
-  benchmark::Initialize(&n, args.data());
   Table table;
-  benchmark::RunSpecifiedBenchmarks(&table);
-  benchmark::Shutdown();
+  return RunWithThreads(argc, argv, gThreads, table);
 }

@@ -124,14 +124,6 @@ uint32_t MakeStudent(Tables& t, int32_t i, uint32_t s, const Lanes& lanes) {
   return s;
 }
 
-void Prefetch(const void* p) {
-#if defined(__GNUC__)
-  __builtin_prefetch(p);
-#else
-  (void)p;
-#endif
-}
-
 }  // namespace
 
 uint32_t NextRandom(uint32_t& seed, uint32_t n) {

@@ -19,14 +19,6 @@ size_t Idx(int32_t v) {
   return static_cast<size_t>(v);
 }
 
-void Prefetch(const void* p) {
-#if defined(__GNUC__)
-  __builtin_prefetch(p);
-#else
-  (void)p;
-#endif
-}
-
 struct Proposal {
   int32_t student;
   int32_t bucket;

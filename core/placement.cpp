@@ -104,14 +104,6 @@ class Openings {
   std::vector<uint16_t> headCh_;  // its choice number
 };
 
-void Prefetch(const void* p) {
-#if defined(__GNUC__)
-  __builtin_prefetch(p);
-#else
-  (void)p;
-#endif
-}
-
 // A school as one of 64 marks, so that a student's live schools fit in one word.
 uint64_t Mark(uint16_t c) {
   return uint64_t{1} << (c & 63);

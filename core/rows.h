@@ -11,6 +11,15 @@
 
 namespace core {
 
+// A hint to fetch the row that a loop over the tables will read next.
+inline void Prefetch(const void* p) {
+#if defined(__GNUC__)
+  __builtin_prefetch(p);
+#else
+  (void)p;
+#endif
+}
+
 // The system would not give the tables their memory; what() is its reason.
 class TablesUnavailable : public std::runtime_error {
  public:

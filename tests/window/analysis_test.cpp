@@ -27,6 +27,7 @@
 #include <QToolTip>
 #include <sstream>
 
+#include "bars.h"
 #include "cli/app.h"
 #include "find.h"
 #include "ui/qt/chartfile.h"
@@ -38,6 +39,7 @@ namespace {
 
 using testing_window::Find;
 using testing_window::Fits;
+using testing_window::Values;
 
 QChartView* NewChart() {
   auto* set = new QBarSet("Θέσεις");
@@ -95,12 +97,6 @@ std::vector<std::string> Small(std::initializer_list<std::string> more = {}) {
                                    "init",       "sort", "place"};
   args.insert(args.end(), more);
   return args;
-}
-
-QList<qreal> Values(const QBarSet* set) {
-  QList<qreal> v;
-  for (int i = 0; i < set->count(); ++i) v << set->at(i);
-  return v;
 }
 
 }  // namespace

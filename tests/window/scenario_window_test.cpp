@@ -14,6 +14,7 @@
 #include <QTest>
 #include <sstream>
 
+#include "bars.h"
 #include "cli/app.h"
 #include "find.h"
 #include "ui/qt/comparewindow.h"
@@ -24,6 +25,7 @@ namespace {
 
 using testing_window::Find;
 using testing_window::Fits;
+using testing_window::Values;
 
 QString CliPane(const std::vector<std::string>& args, const char* pane) {
   std::vector<std::string> all = args;
@@ -58,12 +60,6 @@ void Pick(ui::TryWindow& w, int school) {
 void AwaitRedraw(ui::TryWindow& w) {
   QSignalSpy drawn(&w, &ui::TryWindow::Redrawn);
   QVERIFY(drawn.wait(10000));
-}
-
-QList<qreal> Values(const QBarSet* set) {
-  QList<qreal> v;
-  for (int k = 0; k < set->count(); ++k) v << set->at(k);
-  return v;
 }
 
 }  // namespace
