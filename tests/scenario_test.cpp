@@ -146,6 +146,55 @@ TEST(Try, EachYearIsThatYearPlacedAgainWithHim) {
   EXPECT_EQ(summary[5], "0,0,," + share("0"));
 }
 
+// Under each tie rule, with minimums, a pool and categories, his outcome is that of his row added
+// to the files and placed on its own: he is student N + 1, in the lottery too (which he loses under
+// seed 3).
+TEST(Try, UnderEachRuleHeIsHisRowAddedAndPlacedAlone) {
+  const Folder f;
+  const std::string schools =
+      "school,name,seats,min_score,seats_q\n"
+      "1,A,2,1300,1\n2,B,1,,\n3,C,2,1400,\n4,D,1,,1\n";
+  const std::string students =
+      "student,name,score,category,choice1,choice2,choice3\n"
+      "1,,1500,,1,3,\n2,,1400,q,1,4,\n3,,1400,,1,2,\n4,,1300,q,2,1,4\n5,,1500,,3,1,\n"
+      "6,,1400,,3,2,\n7,,1400,,3,2,\n8,,1300,,4,2,\n9,,1400,q,4,1,\n10,,1500,,2,,\n"
+      "11,,1300,q,1,2,4\n12,,1400,,2,4,\n";
+  const auto write = [&](const std::string& dir, const std::string& more) {
+    fs::create_directories(dir);
+    std::ofstream(fs::path(dir) / "schools.csv") << schools;
+    std::ofstream(fs::path(dir) / "students.csv") << students << more;
+  };
+  write(f.Path("pop"), "");
+  struct Him {
+    std::string request, row;
+  };
+  for (const char* ties : {"all", "none", "lottery"})
+    for (const Him& him : std::vector<Him>{{"try=1400:1,2:q", "13,,1400,q,1,2,\n"},
+                                           {"try=1500:3,1", "13,,1500,,3,1,\n"},
+                                           {"try=1400:2,4,1", "13,,1400,,2,4,1\n"},
+                                           {"try=1300:4,1:q", "13,,1300,q,4,1,\n"},
+                                           {"try=1400:3,2", "13,,1400,,3,2,\n"}}) {
+      const std::vector<std::string> rules{std::string("--ties=") + ties, "--lottery-seed=3"};
+      const auto run = [&](const std::string& dir, std::vector<std::string> steps) {
+        std::vector<std::string> args = rules;
+        args.push_back("load=" + dir);
+        args.insert(args.end(), steps.begin(), steps.end());
+        return Cli(args);
+      };
+      const std::string out = f.Path("out"), with = f.Path("with");
+      fs::remove_all(out);
+      fs::remove_all(with);
+      ASSERT_EQ(run(f.Path("pop"), {"sort", "place", him.request, "export=" + out}).status, 0);
+      write(with, him.row);
+      ASSERT_EQ(run(with, {"sort", "place", "export=" + with}).status, 0);
+      std::string alone = Rows(with + "/results-students.csv").back();  // 13,,score,cat?
+      alone = alone.substr(alone.find(',', alone.find(',', alone.find(',') + 1) + 1) + 1);
+      alone = alone.substr(0, alone.find(',', alone.find(',') + 1));
+      EXPECT_EQ(Rows(out + "/try.csv").back(), "0," + (alone == "," ? "0,0" : alone))
+          << ties << " " << him.request;
+    }
+}
+
 TEST(Try, WithAPlacementAndYearsThePaneHasBoth) {
   const CliResult r = Cli({"--students", "5000", "--choices", "10", "auto", "years=2",
                            "try=1500:17,5", "--pane", "try"});

@@ -368,6 +368,79 @@ TEST(Years, DrawnYearIsItsPopulationPlacedAlone) {
   }
 }
 
+// The same under every tie rule, with minimums, pools, categories and crowded scores in the
+// files: a drawn year keeps each student's category, and the lottery numbers students as the
+// year numbers them.
+TEST(Years, DrawnYearUnderRulesIsItsPopulationPlacedAlone) {
+  const testing_fixture::Folder f;
+  const std::filesystem::path pop = f.Path("pop");
+  ASSERT_EQ(Cli({"--students", "5000", "--choices", "10", "init", "save=" + pop.string()}).status,
+            0);
+  std::vector<std::string> schools = FileLines(pop / "schools.csv");
+  schools[0] += ",min_score,seats_q";
+  for (size_t c = 1; c < schools.size(); ++c) {  // few seats, for full schools
+    schools[c] = schools[c].substr(0, schools[c].rfind(',') + 1) + std::to_string(1 + c % 9);
+    schools[c] += std::string(c % 7 == 0 ? ",1300" : ",0") + (c % 5 == 0 ? ",3" : ",");
+  }
+  std::vector<std::string> students = FileLines(pop / "students.csv");
+  for (size_t j = 0; j < students.size(); ++j) {
+    const size_t score = students[j].find(',', students[j].find(',') + 1);
+    const size_t end = students[j].find(',', score + 1);
+    students[j].insert(end, j == 0 ? ",category" : j % 4 == 0 ? ",q" : ",");
+    if (j > 0)  // few scores, for tie groups at the last seats
+      students[j].replace(score + 1, end - score - 1, std::to_string(1200 + 50 * (j % 13)));
+  }
+  const auto write = [](const std::filesystem::path& file, const std::vector<std::string>& rows) {
+    std::ofstream out(file);
+    for (const std::string& r : rows) out << r << "\n";
+  };
+  write(pop / "schools.csv", schools);
+  write(pop / "students.csv", students);
+  core::Engine loader(1);
+  ASSERT_TRUE(io::LoadPopulation(pop.string(), loader).ok());
+
+  // Year 2's students by hand, numbered anew.
+  std::vector<std::string> drawn{students[0]};
+  uint32_t state = core::Advance(3, 5000);
+  for (int32_t j = 1; j <= 5000; ++j) {
+    const std::string& row = students[core::NextRandom(state, 5000) + 1];
+    drawn.push_back(std::to_string(j) + row.substr(row.find(',')));
+  }
+  const std::filesystem::path alone = f.Path("drawn"), out = f.Path("out");
+  std::filesystem::create_directories(alone);
+  write(alone / "schools.csv", schools);
+  write(alone / "students.csv", drawn);
+
+  for (const auto& [rule, ties] : {std::pair{core::TieRule::All, "all"},
+                                   {core::TieRule::None, "none"},
+                                   {core::TieRule::Lottery, "lottery"}}) {
+    const std::optional<Results> r =
+        years::Run(years::Drawn(loader.Tables(), 3, {rule, 7}), 2, {}, 2);
+    ASSERT_TRUE(r);
+    ASSERT_GT(r->Pools(), 0);
+    const CliResult placed =
+        Cli({std::string("--ties=") + ties, "--lottery-seed=7", "load=" + alone.string(), "sort",
+             "place", "export=" + out.string()});
+    ASSERT_EQ(placed.status, 0) << placed.err;
+    const auto same = [&](const std::string& row, const Figures& g, const std::string& what) {
+      std::vector<std::string> cell;
+      std::stringstream in(row);
+      for (std::string c; std::getline(in, c, ',');) cell.push_back(c);
+      EXPECT_EQ(cell[2] + "," + cell[3] + "," + cell[4] + "," + cell[5],
+                std::to_string(g.seats) + "," + std::to_string(g.admitted) + "," +
+                    std::to_string(g.base) + "," + std::to_string(g.top))
+          << ties << ": " << what;
+    };
+    const std::vector<std::string> bySchool = FileLines(out / "results-schools.csv");
+    for (int32_t c = 1; c <= 300; ++c)
+      same(bySchool[static_cast<size_t>(c)], r->At(2, c), "school " + std::to_string(c));
+    const std::vector<std::string> byPool = FileLines(out / "results-pools.csv");
+    ASSERT_EQ(byPool.size(), static_cast<size_t>(r->Pools()) + 1);
+    for (int32_t p = 1; p <= r->Pools(); ++p)
+      same(byPool[static_cast<size_t>(p)], r->PoolAt(2, p), "pool " + std::to_string(p));
+  }
+}
+
 // Generated years move with the seed: year k starts k - 1 populations' draws after it.
 TEST(Years, GeneratedYearsStartFromTheSeed) {
   const std::optional<Results> r = years::Run(years::Generated({5000, 10}, 12345), 2, {}, 2);
