@@ -110,7 +110,8 @@ void Audit(benchmark::State& state) {
   gSetup->engine.Sort(q);
   gSetup->engine.Place(q);
   for (auto _ : state) {
-    const audit::Result r = audit::Check(gSetup->engine.Tables());
+    const audit::Result r =
+        audit::Check(gSetup->engine.Tables(), gSetup->engine.PlacedRules(), gSetup->engine.Exec());
     if (r.total != 0) state.SkipWithError("violations found");
   }
 }
