@@ -1,5 +1,6 @@
 #include "ui/qt/yearswindow.h"
 
+#include <QAbstractAxis>
 #include <QAction>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -9,6 +10,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -42,8 +44,13 @@ QChartView* NewView(QChart* chart) {
   chart->setMargins(QMargins(4, 4, 4, 4));
   auto* view = new QChartView(chart);
   view->setRenderHint(QPainter::Antialiasing);
-  // Room for the axis titles and three ticks, which grows with the font.
-  view->setMinimumSize(480, std::max(150, 11 * view->fontMetrics().height()));
+  // Room for the axis titles and three ticks, which grows with the font; a value axis's title
+  // runs along the plot, which is about six lines shorter than the view.
+  const int line = view->fontMetrics().height();
+  int title = 0;
+  for (const QAbstractAxis* axis : chart->axes(Qt::Vertical))
+    title = std::max(title, QFontMetrics(axis->titleFont()).horizontalAdvance(axis->titleText()));
+  view->setMinimumSize(480, std::max({150, 11 * line, title + 6 * line}));
   return view;
 }
 
@@ -63,8 +70,16 @@ QBarCategoryAxis* SchoolAxis(const std::vector<years::Summary>& order) {
   for (const years::Summary& s : order) labels << SchoolNo(s.school);
   auto* axis = new QBarCategoryAxis;
   axis->append(labels);
-  // Hidden labels would leave the axis's title no room: they are drawn in no colour.
+  // Hidden labels would leave the axis's title no room: they are drawn in no colour, and at a
+  // pixel's height, so that they leave the plot its room too; the title stays bold, as the theme
+  // draws axis titles.
   axis->setLabelsBrush(Qt::transparent);
+  QFont title = axis->labelsFont();
+  title.setBold(true);
+  QFont tiny = title;
+  tiny.setPixelSize(1);
+  axis->setLabelsFont(tiny);
+  axis->setTitleFont(title);
   axis->setGridLineVisible(false);
   axis->setTitleText(QStringLiteral("Σχολές, από τη μεγαλύτερη διάμεση βάση"));
   return axis;
@@ -145,6 +160,10 @@ YearsWindow::YearsWindow(years::Results results, uint16_t score, QWidget* parent
 
   QChartView* baseView = NewView(baseChart);
   QChartView* chanceView = NewView(chanceChart_);
+  // Equal heights keep the box plot's ticks legible beside the taller title of the chance.
+  const int least = std::max(baseView->minimumHeight(), chanceView->minimumHeight());
+  baseView->setMinimumHeight(least);
+  chanceView->setMinimumHeight(least);
   baseView->setObjectName("BasesView");
   chanceView->setObjectName("ChanceView");
   auto report = [this](const QString& line) { status_->setText(line); };
