@@ -63,7 +63,8 @@ class Openings {
       work += t_.TotSch >> 3;
       uint8_t any = 0;
       for (int c = 1; c <= t_.TotSch; ++c) {
-        const uint8_t live = (count_[c] < seats_[c]) | (score == base_[c]) | (score == head_[c]);
+        const auto live = static_cast<uint8_t>(int{count_[c] < seats_[c]} | int{score == base_[c]} |
+                                               int{score == head_[c]});
         live_[c] = live;
         any |= live;
       }
