@@ -415,6 +415,14 @@ class Slots {
     used_ = at;
   }
   const std::vector<uint16_t>& Own() const { return own_; }
+  // A piece's slots go into memory that an earlier piece had, already backed, and come back
+  // out for the next block's pieces.
+  void Reuse(std::vector<uint16_t>&& memory, std::size_t most) {
+    own_ = std::move(memory);
+    own_.clear();
+    own_.reserve(most);
+  }
+  std::vector<uint16_t> Release() { return std::move(own_); }
   // Room for more slots after these, which the caller fills; only for the tables' Choices.
   uint16_t* Extend(std::size_t more) {
     if (used_ + more > into_->size()) into_->Resize(std::max(2 * used_, used_ + more) + 4096);
@@ -437,6 +445,7 @@ class StudentSheet final : public Sheet {
   int32_t Longest() const { return longest_; }
   bool InBody() const { return line_ > 1; }
   std::size_t SlotsUsed() const { return slots_.Used(); }
+  Slots& Lists() { return slots_; }
 
   // A piece of the body that starts rows rows after where whole stands, and holds lines of them.
   void StartAfter(const StudentSheet& whole, int32_t rows, int32_t lines) {
@@ -616,7 +625,8 @@ constexpr std::size_t kPiece = std::size_t{128} << 10;  // the least a thread ta
 // CR, a fault) is read again in order from its start, with all that follows, so that the outcome
 // and any message are those of reading in order.
 void ReadBody(StudentSheet& whole, std::string_view body, const std::string& name, core::Tables& t,
-              int32_t schools, const core::Executor& exec) {
+              int32_t schools, const core::Executor& exec,
+              std::vector<std::vector<uint16_t>>& memory) {
   const int32_t threads = exec.Workers(static_cast<int64_t>(body.size()), kPiece);
   if (threads <= 1) return whole.Feed(body);
   // Several pieces a thread, taken by whichever thread is free, so that a slow one holds up
@@ -649,8 +659,11 @@ void ReadBody(StudentSheet& whole, std::string_view body, const std::string& nam
   if (static_cast<std::size_t>(rows) > t.Stud.size())
     t.Stud.Resize(static_cast<std::size_t>(std::min<int64_t>(rows, core::MaxStud + 1)));
   std::vector<std::unique_ptr<StudentSheet>> sheets(pieces.size());
+  memory.resize(std::max(memory.size(), pieces.size()));
   each([&](std::size_t k) {
     sheets[k] = std::make_unique<StudentSheet>(name, t, schools, false);
+    // A slot takes two bytes of text at the least ("7,"), so this is all a piece can need.
+    sheets[k]->Lists().Reuse(std::move(memory[k]), pieces[k].size() / 2 + 1);
     sheets[k]->StartAfter(whole, before[k], lines[k]);
     sheets[k]->Feed(pieces[k]);
   });
@@ -658,6 +671,7 @@ void ReadBody(StudentSheet& whole, std::string_view body, const std::string& nam
   while (sound < pieces.size() && sheets[sound]->Whole()) ++sound;
   whole.Absorb(sheets, sound, some);
   for (std::size_t k = sound; k < pieces.size(); ++k) whole.Feed(pieces[k]);
+  for (std::size_t k = 0; k < pieces.size(); ++k) memory[k] = sheets[k]->Lists().Release();
 }
 
 // students.csv in blocks of bounded size, each one's body on several threads.
@@ -665,6 +679,7 @@ core::Status ReadStudents(const Source& in, StudentSheet& whole, const std::stri
                           core::Tables& t, int32_t schools, const core::Executor& exec) {
   // Left unset: the reads fill it.
   const std::unique_ptr<char[]> data(new char[kBlock]);
+  std::vector<std::vector<uint16_t>> memory;
   const std::span<char> block(data.get(), kBlock);
   std::size_t size = 0;
   for (bool end = false; !end && !whole.Failed();) {
@@ -692,7 +707,7 @@ core::Status ReadStudents(const Source& in, StudentSheet& whole, const std::stri
     const std::size_t last = bytes.rfind('\n');
     const std::size_t cut = end || last == std::string_view::npos ? bytes.size() : last + 1;
     if (whole.AtRowStart())
-      ReadBody(whole, bytes.substr(0, cut), name, t, schools, exec);
+      ReadBody(whole, bytes.substr(0, cut), name, t, schools, exec, memory);
     else
       whole.Feed(bytes.substr(0, cut));
     const std::string_view rest = bytes.substr(cut);

@@ -54,6 +54,16 @@ TEST(Cp1253, LatinHAndGreekEtaStayDistinct) {
   EXPECT_EQ(static_cast<unsigned char>("Η"_gr[0]), 0xC7);
 }
 
+// Every code point of the first plane against a search of the code page's bytes.
+TEST(Cp1253, EveryCodePointFindsItsByte) {
+  for (char32_t cp = 0; cp <= 0xFFFF; ++cp) {
+    int expected = cp < 0x80 ? static_cast<int>(cp) : -1;
+    for (int b = 0x80; b <= 0xFF && expected < 0 && cp != 0xFFFD; ++b)
+      if (text::FromCp1253(static_cast<unsigned char>(b)) == cp) expected = b;
+    ASSERT_EQ(text::ToCp1253(cp), expected) << static_cast<uint32_t>(cp);
+  }
+}
+
 TEST(Cp1253, UnmappableAndMalformedInputBecomeQuestionMarks) {
   EXPECT_EQ(text::FromUtf8("a\xE2\x82"), "a?");  // cut short
   EXPECT_EQ(text::FromUtf8("\xD0\x96x"), "?x");  // Cyrillic: not in the code page

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -53,10 +54,24 @@ struct Literal {
     }
   }
 };
+
+// The bytes of U+0380..U+03CF, the Greek letters and their accents, found without a search;
+// 0 where the code page has none.
+inline constexpr auto kGreek = [] {
+  std::array<uint8_t, 0x50> bytes{};
+  for (int i = 0; i < 128; ++i)
+    if (kHigh[i] >= 0x0380 && kHigh[i] < 0x03D0)
+      bytes[kHigh[i] - 0x0380u] = static_cast<uint8_t>(0x80 + i);
+  return bytes;
+}();
 }  // namespace detail
 
 constexpr int ToCp1253(char32_t cp) {
   if (cp < 0x80) return static_cast<int>(cp);
+  if (cp >= 0x0380 && cp < 0x03D0) {
+    const uint8_t byte = detail::kGreek[cp - 0x0380];
+    return byte != 0 ? byte : -1;
+  }
   for (int i = 0; i < 128; ++i)
     if (detail::kHigh[i] != 0 && detail::kHigh[i] == cp) return 0x80 + i;
   return -1;
