@@ -396,43 +396,54 @@ class SchoolSheet final : public Sheet {
 // before his; in a piece's slots it counts from one before the piece's start.
 class Slots {
  public:
-  explicit Slots(core::Rows<uint16_t>* into) : into_(into), used_(into ? 1 : 0) {}
+  explicit Slots(core::Rows<uint16_t>* into) : into_(into), used_(into ? 1 : 0) {
+    if (into_) Point(into_->data(), into_->size());
+  }
 
   std::size_t Used() const { return used_; }
-  uint16_t* Data() { return into_ ? into_->data() : own_.data(); }
   void Push(uint16_t c) {
-    if (into_) {
-      if (used_ >= into_->size()) into_->Resize(2 * used_ + 4096);
-      (*into_)[used_++] = c;
-    } else {
-      own_.push_back(c);
-      ++used_;
-    }
+    if (used_ == room_) Grow(2 * used_ + 4096);
+    data_[used_++] = c;
   }
-  // Back to where a row started, when it is read again.
-  void Cut(std::size_t at) {
-    if (!into_) own_.resize(at);
-    used_ = at;
-  }
-  const std::vector<uint16_t>& Own() const { return own_; }
+  std::span<const uint16_t> Own() const { return {data_, used_}; }
   // A piece's slots go into memory that an earlier piece had, already backed, and come back
-  // out for the next block's pieces.
+  // out for the next block's pieces; most is as many as the piece can need, so that it never
+  // grows.
   void Reuse(std::vector<uint16_t>&& memory, std::size_t most) {
     own_ = std::move(memory);
-    own_.clear();
-    own_.reserve(most);
+    if (own_.size() < most) own_.resize(most);
+    Point(own_.data(), own_.size());
   }
-  std::vector<uint16_t> Release() { return std::move(own_); }
+  std::vector<uint16_t> Release() {
+    Point(nullptr, 0);
+    return std::move(own_);
+  }
   // Room for more slots after these, which the caller fills; only for the tables' Choices.
   uint16_t* Extend(std::size_t more) {
-    if (used_ + more > into_->size()) into_->Resize(std::max(2 * used_, used_ + more) + 4096);
+    if (used_ + more > room_) Grow(std::max(2 * used_, used_ + more) + 4096);
     used_ += more;
-    return into_->data();
+    return data_;
   }
 
  private:
+  void Point(uint16_t* data, std::size_t room) {
+    data_ = data;
+    room_ = room;
+  }
+  void Grow(std::size_t room) {
+    if (into_) {
+      into_->Resize(room);
+      Point(into_->data(), into_->size());
+    } else {
+      own_.resize(room);
+      Point(own_.data(), own_.size());
+    }
+  }
+
   core::Rows<uint16_t>* into_;
   std::vector<uint16_t> own_;
+  uint16_t* data_ = nullptr;
+  std::size_t room_ = 0;
   std::size_t used_;
 };
 
