@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +57,24 @@ bool Decimal(std::string_view s, uint32_t& v) {
   }
   v = static_cast<uint32_t>(n);
   return true;
+}
+
+// The count of digits that start the eight bytes at p, and in v their value when they are one
+// to five, as a choice's are: all eight bytes at once, with no branch on each digit.
+int LeadingDigits(const char* p, uint32_t& v) {
+  uint64_t w = 0;
+  std::memcpy(&w, p, sizeof w);
+  // A byte's high bit ends up set where it is below '0' or above '9'; the bytes before the first
+  // such one are digits, so no borrow or carry reaches them.
+  const uint64_t less = w - 0x3030303030303030u;
+  const uint64_t other = (less | (w + 0x4646464646464646u)) & 0x8080808080808080u;
+  const int n = other != 0 ? std::countr_zero(other) / 8 : 8;
+  if (n < 1 || n > 5) return n;
+  uint64_t d = less << (8 * (8 - n));  // the digits last, the first of them the highest
+  d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFu;
+  d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFu;
+  v = static_cast<uint32_t>((d * 10000 + (d >> 32)) & 0xFFFFFFFFu);
+  return n;
 }
 
 Fault NotWhole(std::string_view what) {
@@ -546,8 +565,14 @@ class StudentSheet final : public Sheet {
     for (int32_t j = col_ - 2 - category_; j >= 1 && j <= m_ && length_ == j - 1; ++j) {
       uint32_t c = 0;
       const char* p = at;
-      for (; p != end && static_cast<unsigned char>(*p - '0') <= 9 && c <= UINT16_MAX; ++p)
-        c = c * 10 + static_cast<uint32_t>(*p - '0');
+      if (end - at >= 8) {
+        const int n = LeadingDigits(at, c);
+        if (n < 1 || n > 5) break;
+        p += n;
+      } else {
+        for (; p != end && static_cast<unsigned char>(*p - '0') <= 9 && c <= UINT16_MAX; ++p)
+          c = c * 10 + static_cast<uint32_t>(*p - '0');
+      }
       if (p == at || p == end || *p != ',' || c < 1 || c > static_cast<uint32_t>(k_)) break;
       ++col_;
       slots_.Push(static_cast<uint16_t>(c));

@@ -129,6 +129,29 @@ TEST(Population, ReadingAcceptsCrlfAndAByteOrderMark) {
   EXPECT_EQ(t->Choice(60000)[2], 1);
 }
 
+// Choice cells of every width, with leading zeros, read alike in order and on several threads,
+// at a block's end as in its middle.
+TEST(Population, ChoicesOfEveryWidthReadAsNumbers) {
+  std::string schools = "school,name,seats\n";
+  for (int c = 1; c <= 20000; ++c) schools += std::to_string(c) + ",,1\n";
+  const std::string row = ",,5,7,007,00012,000300,20000,19999,1,0000000000042\n";
+  const std::vector<uint16_t> expected{7, 7, 12, 300, 20000, 19999, 1, 42};
+  const std::string students =
+      "student,name,score,choice1,choice2,choice3,choice4,choice5,choice6,choice7,choice8\n" +
+      Rows(1, 40000, row);
+  core::Crew crew(3);
+  for (const int32_t threads : {1, 4}) {
+    core::Tables t;
+    ASSERT_EQ(Msg(io::ReadPopulation(io::FromBytes(schools), "s", io::FromBytes(students), "p", t,
+                                     core::Executor(threads, &crew))),
+              "");
+    ASSERT_EQ(t.TotStud, 40000);
+    for (const int32_t s : {1, 2, 19999, 40000})
+      for (size_t j = 0; j < expected.size(); ++j)
+        ASSERT_EQ(t.Choice(s)[j + 1], expected[j]) << "student " << s << ", choice " << j + 1;
+  }
+}
+
 struct Broken {
   std::string schools, students;
   std::string message;  // after the folder's path and a slash
