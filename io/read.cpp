@@ -413,6 +413,12 @@ class SchoolSheet final : public Sheet {
 // Where the lists of a sheet go: the tables' Choices, or a piece's own slots until the piece is
 // taken on in order. A student's First is the slot before his first choice, the end of the list
 // before his; in a piece's slots it counts from one before the piece's start.
+// Memory for a piece's slots, left unwritten until the piece writes them.
+struct SlotMemory {
+  std::unique_ptr<uint16_t[]> data;
+  std::size_t size = 0;
+};
+
 class Slots {
  public:
   explicit Slots(core::Rows<uint16_t>* into) : into_(into), used_(into ? 1 : 0) {
@@ -428,12 +434,12 @@ class Slots {
   // A piece's slots go into memory that an earlier piece had, already backed, and come back
   // out for the next block's pieces; most is as many as the piece can need, so that it never
   // grows.
-  void Reuse(std::vector<uint16_t>&& memory, std::size_t most) {
+  void Reuse(SlotMemory&& memory, std::size_t most) {
     own_ = std::move(memory);
-    if (own_.size() < most) own_.resize(most);
-    Point(own_.data(), own_.size());
+    if (own_.size < most) own_ = {std::unique_ptr<uint16_t[]>(new uint16_t[most]), most};
+    Point(own_.data.get(), own_.size);
   }
-  std::vector<uint16_t> Release() {
+  SlotMemory Release() {
     Point(nullptr, 0);
     return std::move(own_);
   }
@@ -454,13 +460,15 @@ class Slots {
       into_->Resize(room);
       Point(into_->data(), into_->size());
     } else {
-      own_.resize(room);
-      Point(own_.data(), own_.size());
+      SlotMemory more{std::unique_ptr<uint16_t[]>(new uint16_t[room]), room};
+      std::copy(data_, data_ + used_, more.data.get());
+      own_ = std::move(more);
+      Point(own_.data.get(), own_.size);
     }
   }
 
   core::Rows<uint16_t>* into_;
-  std::vector<uint16_t> own_;
+  SlotMemory own_;
   uint16_t* data_ = nullptr;
   std::size_t room_ = 0;
   std::size_t used_;
@@ -661,8 +669,7 @@ constexpr std::size_t kPiece = std::size_t{128} << 10;  // the least a thread ta
 // CR, a fault) is read again in order from its start, with all that follows, so that the outcome
 // and any message are those of reading in order.
 void ReadBody(StudentSheet& whole, std::string_view body, const std::string& name, core::Tables& t,
-              int32_t schools, const core::Executor& exec,
-              std::vector<std::vector<uint16_t>>& memory) {
+              int32_t schools, const core::Executor& exec, std::vector<SlotMemory>& memory) {
   const int32_t threads = exec.Workers(static_cast<int64_t>(body.size()), kPiece);
   if (threads <= 1) return whole.Feed(body);
   // Several pieces a thread, taken by whichever thread is free, so that a slow one holds up
@@ -715,7 +722,7 @@ core::Status ReadStudents(const Source& in, StudentSheet& whole, const std::stri
                           core::Tables& t, int32_t schools, const core::Executor& exec) {
   // Left unset: the reads fill it.
   const std::unique_ptr<char[]> data(new char[kBlock]);
-  std::vector<std::vector<uint16_t>> memory;
+  std::vector<SlotMemory> memory;
   const std::span<char> block(data.get(), kBlock);
   std::size_t size = 0;
   for (bool end = false; !end && !whole.Failed();) {
