@@ -1,5 +1,5 @@
-// The placement on the worst populations known and on generated ones with rules; the eviction
-// process's work, to calibrate its budget.
+// The placement on the worst populations known and on generated ones with rules, on one thread a
+// core as an engine places; the eviction process's work, to calibrate its budget.
 //   placement_bench [benchmark options]
 // Calibrate* run once each: their counters are the figures, their times only what one took.
 #include <benchmark/benchmark.h>
@@ -25,6 +25,13 @@ double Passes(int64_t work, const core::Tables& t) {
          static_cast<double>(t.TotStud + static_cast<int64_t>(t.Choices.size() >> 3));
 }
 
+// The threads an engine places on: one per core.
+const core::Executor& Threads() {
+  static core::Crew crew;
+  static const core::Executor exec(0, &crew);
+  return exec;
+}
+
 core::Tables RankedCrowd(int64_t kind, int64_t students, uint32_t seed = 1) {
   core::Tables t =
       crowd::Population(static_cast<crowd::Lists>(kind), static_cast<int32_t>(students), seed);
@@ -42,7 +49,7 @@ void Worst(benchmark::State& state) {
     state.PauseTiming();
     core::ClearPlacement(t);
     state.ResumeTiming();
-    how = core::PlaceStudents(t, {}, quiet);
+    how = core::PlaceStudents(t, {}, quiet, Threads());
   }
   state.counters["by_limits"] = how == core::Method::Limits;
 }
@@ -59,7 +66,7 @@ void WorstByLimits(benchmark::State& state) {
   core::Tables t = RankedCrowd(state.range(0), state.range(1));
   core::Silent quiet;
   const core::Rules rules{static_cast<core::TieRule>(state.range(2)), 1};
-  for (auto _ : state) core::PlaceByLimits(t, rules, quiet);
+  for (auto _ : state) core::PlaceByLimits(t, rules, quiet, Threads());
 }
 BENCHMARK(WorstByLimits)
     ->ArgsProduct({{0, 1}, {6000, 200000}, {0, 1, 2}})
@@ -152,7 +159,7 @@ void Rules(benchmark::State& state) {
     state.PauseTiming();
     core::ClearPlacement(t);
     state.ResumeTiming();
-    core::PlaceStudents(t, rules, quiet);
+    core::PlaceStudents(t, rules, quiet, Threads());
   }
 }
 BENCHMARK(Rules)

@@ -160,11 +160,8 @@ void Engine::Reset() {
   ++version_;
   placed_ = false;
   // A million students' records and their ranking's fresh pages: on several threads.
-  const int32_t threads = run_.Exec.Workers(t_.TotStud, 65536);
-  run_.Exec.RunEach(threads, [&](int32_t k) {
-    const int32_t lo = 1 + static_cast<int32_t>(int64_t{t_.TotStud} * k / threads);
-    const int32_t hi = static_cast<int32_t>(int64_t{t_.TotStud} * (k + 1) / threads);
-    for (int32_t i = lo; i <= hi; ++i) {
+  run_.Exec.Split(1, t_.TotStud, 65536, [&](int64_t lo, int64_t hi) {
+    for (auto i = static_cast<int32_t>(lo); i <= hi; ++i) {
       TStudRec& s = t_.Stud[i];
       s.School = s.ChoiceNo = 0;
       s.Pool = 0;
@@ -198,7 +195,7 @@ void Engine::Place(Trace& trace) {
   if (rules.ties != TieRule::Lottery) rules.lotterySeed = 0;  // it decides nothing then
   if (!placed_ || rules != placedRules_) {
     if (placed_) ClearPlacement(t_);
-    PlaceStudents(t_, rules, trace);
+    PlaceStudents(t_, rules, trace, run_.Exec);
   } else if (ByProcess(t_, rules)) {
     PlaceStudents(t_, rules, trace);  // the unplaced try again against the schools as they are
   }

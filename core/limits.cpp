@@ -331,7 +331,7 @@ class Solver {
 
 }  // namespace
 
-RankedProblem::RankedProblem(const Tables& t, const Rules& rules) {
+RankedProblem::RankedProblem(const Tables& t, const Rules& rules, const Executor& exec) {
   const auto n = static_cast<std::size_t>(t.TotStud);
   const auto k = static_cast<std::size_t>(t.TotSch);
   const auto cats = static_cast<int32_t>(t.Categories.size());
@@ -339,24 +339,29 @@ RankedProblem::RankedProblem(const Tables& t, const Rules& rules) {
   if (rules.ties == TieRule::Lottery) {
     // Student i's number is the generator's state i steps after the seed.
     lottery.resize(n + 1);
-    uint32_t s = rules.lotterySeed;
-    for (std::size_t i = 1; i <= n; ++i) lottery[i] = s = s * RandMul + RandInc;
+    exec.Split(1, static_cast<int64_t>(n), 65536, [&](int64_t lo, int64_t hi) {
+      uint32_t s = Advance(rules.lotterySeed, static_cast<uint64_t>(lo - 1));
+      for (auto i = static_cast<std::size_t>(lo); i <= static_cast<std::size_t>(hi); ++i)
+        lottery[i] = s = s * RandMul + RandInc;
+    });
   }
   students_.resize(n);
   // Records fetched ahead, the ranking scatters them: both lines that Category through First
   // may fall on.
-  constexpr std::size_t kAhead = 32;
-  for (std::size_t q = 0; q < n; ++q) {
-    if (q + kAhead < n) {
-      const TStudRec& ahead = t.Stud[t.Rank[q + 1 + kAhead].StudNo];
-      Prefetch(&ahead.Category);
-      Prefetch(&ahead.First);
+  constexpr int64_t kAhead = 32;
+  exec.Split(0, static_cast<int64_t>(n) - 1, 16384, [&](int64_t lo, int64_t hi) {
+    for (int64_t q = lo; q <= hi; ++q) {
+      if (q + kAhead <= hi) {
+        const TStudRec& ahead = t.Stud[t.Rank[q + 1 + kAhead].StudNo];
+        Prefetch(&ahead.Category);
+        Prefetch(&ahead.First);
+      }
+      const TRankRec& r = t.Rank[q + 1];
+      const TStudRec& st = t.Stud[r.StudNo];
+      students_[static_cast<std::size_t>(q)] = {
+          r.Score, st.Category, lottery.empty() ? 0 : lottery[Idx(r.StudNo)], t.Choice(r.StudNo)};
     }
-    const TRankRec& r = t.Rank[q + 1];
-    const TStudRec& st = t.Stud[r.StudNo];
-    students_[q] = {r.Score, st.Category, lottery.empty() ? 0 : lottery[Idx(r.StudNo)],
-                    t.Choice(r.StudNo)};
-  }
+  });
   seats_.resize(k + 1);
   bool minima = false;
   for (std::size_t c = 1; c <= k; ++c) {

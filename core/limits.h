@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "core/parallel.h"
 #include "core/rules.h"
 #include "core/tables.h"
 
@@ -50,10 +51,10 @@ struct LimitResult {
 
 // A ranked population under the rules as a problem: student index k is ranking position k + 1,
 // with his lottery number under the lottery; the lists are read where the tables hold them, so
-// the tables must outlive it.
+// the tables must outlive it. The ranked records are read on the executor's threads.
 class RankedProblem {
  public:
-  RankedProblem(const Tables& t, const Rules& rules);
+  RankedProblem(const Tables& t, const Rules& rules, const Executor& exec = {});
   RankedProblem(const RankedProblem&) = delete;  // the problem points into its own vectors
   RankedProblem& operator=(const RankedProblem&) = delete;
   const LimitProblem& Get() const { return p_; }

@@ -166,6 +166,16 @@ class Executor {
     Beside([&body, n] { Fan(1, n, body); }, [&body] { body(0); });
   }
 
+  // body(lo, hi) over first..last cut into one run of items a thread, of grain items at least.
+  template <typename Body>
+  void Split(int64_t first, int64_t last, int64_t grain, Body body) const {
+    const int64_t n = last - first + 1;
+    if (n < 1) return;
+    const int32_t threads = Workers(n, grain);
+    RunEach(threads,
+            [&](int32_t k) { body(first + n * k / threads, first + n * (k + 1) / threads - 1); });
+  }
+
  private:
   int32_t threads_ = 1;
   Crew* crew_ = nullptr;

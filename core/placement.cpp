@@ -365,12 +365,12 @@ Attempt PlaceStudents(Tables& t, Trace& trace, int64_t budget) {
   return {true, work >> 3};
 }
 
-void PlaceByLimits(Tables& t, const Rules& rules, Trace& trace) {
+void PlaceByLimits(Tables& t, const Rules& rules, Trace& trace, const Executor& exec) {
   if (t.TotStud < 1 || t.TotSch < 1) {  // nobody to place, or nowhere to
     ClearPlacement(t);
     return;
   }
-  const RankedProblem problem(t, rules);
+  const RankedProblem problem(t, rules, exec);
   const LimitResult r = PlaceByLimits(problem.Get());
   const int32_t k = t.TotSch;
   // Each list threaded through Rank in its order, first admitted first; Place from it.
@@ -389,46 +389,59 @@ void PlaceByLimits(Tables& t, const Rules& rules, Trace& trace) {
     top = count == 0 ? 0 : t.Rank[*from + 1].Score;
     base = count == 0 ? 0 : t.Rank[last].Score;
   };
-  for (int32_t c = 1; c <= k; ++c) {
-    TSchRec& s = t.Sch[c];
-    thread(c, s.Count, s.Last, s.Base, s.Top);
-  }
-  for (std::size_t p = 1; p < t.Pools.size(); ++p) {
-    TPoolRec& s = t.Pools[p];
-    thread(problem.Bucket(s.School, s.Category), s.Count, s.Last, s.Base, s.Top);
-  }
-  const int32_t traced = trace.TracedSchool();
+  // Each bucket threads its own students: any number of threads write the same.
+  exec.Split(1, k, 16, [&](int64_t lo, int64_t hi) {
+    for (auto c = static_cast<int32_t>(lo); c <= hi; ++c) {
+      TSchRec& s = t.Sch[c];
+      thread(c, s.Count, s.Last, s.Base, s.Top);
+    }
+  });
+  exec.Split(1, static_cast<int64_t>(t.Pools.size()) - 1, 16, [&](int64_t lo, int64_t hi) {
+    for (auto p = static_cast<std::size_t>(lo); p <= static_cast<std::size_t>(hi); ++p) {
+      TPoolRec& s = t.Pools[p];
+      thread(problem.Bucket(s.School, s.Category), s.Count, s.Last, s.Base, s.Top);
+    }
+  });
   const auto cats = static_cast<int32_t>(t.Categories.size());
   // Records fetched ahead, the ranking scatters them: both lines that Score through Place may
   // fall on.
   constexpr int32_t kAhead = 32;
+  exec.Split(1, t.TotStud, 16384, [&](int64_t lo, int64_t hi) {
+    for (auto pos = static_cast<int32_t>(lo); pos <= hi; ++pos) {
+      if (pos + kAhead <= hi) {
+        const TStudRec& ahead = t.Stud[t.Rank[pos + kAhead].StudNo];
+        Prefetch(&ahead.Score);
+        Prefetch(&ahead.Place);
+      }
+      const auto q = static_cast<std::size_t>(pos - 1);
+      const int32_t b = r.bucket[q];
+      TStudRec& st = t.Stud[t.Rank[pos].StudNo];
+      if (b == 0) {
+        st.School = st.ChoiceNo = 0;
+        st.Pool = 0;
+        st.Place = 0;
+        t.Rank[pos].Next = 0;
+        continue;
+      }
+      const bool general = b <= k;
+      st.School = static_cast<uint16_t>(general ? b : (b - k - 1) / cats + 1);
+      st.ChoiceNo = r.choiceNo[q];
+      st.Pool = static_cast<uint8_t>(general ? 0 : (b - k - 1) % cats + 1);
+      st.Place = place[q];
+    }
+  });
+  // The trace in ranking order, from the result and the ranking alone.
+  const int32_t traced = trace.TracedSchool();
   for (int32_t pos = 1; pos <= t.TotStud; ++pos) {
-    if (pos + kAhead <= t.TotStud) {
-      const TStudRec& ahead = t.Stud[t.Rank[pos + kAhead].StudNo];
-      Prefetch(&ahead.Score);
-      Prefetch(&ahead.Place);
-    }
     const auto q = static_cast<std::size_t>(pos - 1);
-    const int32_t b = r.bucket[q];
-    const int32_t sid = t.Rank[pos].StudNo;
-    TStudRec& st = t.Stud[sid];
-    if (b == 0) {
-      st.School = st.ChoiceNo = 0;
-      st.Pool = 0;
-      st.Place = 0;
-      t.Rank[pos].Next = 0;
-      continue;
-    }
-    const bool general = b <= k;
-    const auto c = static_cast<uint16_t>(general ? b : (b - k - 1) / cats + 1);
-    st.School = c;
-    st.ChoiceNo = r.choiceNo[q];
-    st.Pool = static_cast<uint8_t>(general ? 0 : (b - k - 1) % cats + 1);
-    st.Place = place[q];
-    if (!general) continue;
+    const int32_t c = r.bucket[q];
+    if (c == 0 || c > k) continue;
     const uint16_t seats = t.Sch[c].Seats;
-    if (st.Place > seats) trace.ExtraAdding(sid, c);
-    if (st.Place >= seats || c == traced) trace.Admitted(c, st.Score, sid, st.Place, seats);
+    const int32_t at = place[q];
+    if (at < seats && c != traced) continue;
+    const TRankRec& rank = t.Rank[pos];
+    if (at > seats) trace.ExtraAdding(rank.StudNo, static_cast<uint16_t>(c));
+    trace.Admitted(static_cast<uint16_t>(c), rank.Score, rank.StudNo, at, seats);
   }
 }
 
@@ -444,7 +457,7 @@ int64_t ProcessBudget(const Tables& t) {
   return std::min(kBudgetPasses * pass, kBudgetMost) + kBudgetFloor;
 }
 
-Method PlaceStudents(Tables& t, const Rules& rules, Trace& trace) {
+Method PlaceStudents(Tables& t, const Rules& rules, Trace& trace, const Executor& exec) {
   if (ByProcess(t, rules)) {
     const bool fresh = Unplaced(t);
     const int64_t budget = ProcessBudget(t);
@@ -464,7 +477,7 @@ Method PlaceStudents(Tables& t, const Rules& rules, Trace& trace) {
       }
     }
   }
-  PlaceByLimits(t, rules, trace);
+  PlaceByLimits(t, rules, trace, exec);
   return Method::Limits;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/channels.h"
+#include "core/parallel.h"
 #include "core/rules.h"
 #include "core/tables.h"
 
@@ -20,8 +21,9 @@ enum class Method : uint8_t {
 // afresh. A run that the process finished reads as it always did; by limits every student gets
 // the school and choice number the process would have given him wherever it finishes, each
 // list is ordered by score, choice number, then lottery number under the lottery and ranking
-// position otherwise, and the trace is PlaceByLimits's.
-Method PlaceStudents(Tables& t, const Rules& rules, Trace& trace);
+// position otherwise, and the trace is PlaceByLimits's. The limits read and write the tables
+// on the executor's threads, with the same outcome on any number.
+Method PlaceStudents(Tables& t, const Rules& rules, Trace& trace, const Executor& exec = {});
 // The same under the default rules.
 void PlaceStudents(Tables& t, Trace& trace);
 
@@ -47,7 +49,7 @@ Attempt PlaceStudents(Tables& t, Trace& trace, int64_t budget);
 // would have logged had it admitted him at his final place: the extra-seat line when that place
 // is beyond the seats, the admission line when it is at or beyond them or at the traced school.
 // No eviction lines, and none for reserved seats.
-void PlaceByLimits(Tables& t, const Rules& rules, Trace& trace);
+void PlaceByLimits(Tables& t, const Rules& rules, Trace& trace, const Executor& exec = {});
 
 // Every placement field back to "nobody placed", as an initialisation leaves them.
 void ClearPlacement(Tables& t);
