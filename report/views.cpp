@@ -40,7 +40,7 @@ namespace {
 // The admitted students of one set of seats, from its newest, first admitted first; the newest
 // beyond MaxList are counted, not listed.
 void ListAdmitted(const core::Tables& t, int32_t count, int32_t last,
-                  std::vector<std::string>& lines) {
+                  std::vector<std::string>& lines, std::vector<int32_t>* students) {
   const int32_t listed = count < MaxList ? count : MaxList;
   std::vector<int32_t> list(static_cast<std::size_t>(listed) + 1);
   int32_t e = last;
@@ -49,7 +49,9 @@ void ListAdmitted(const core::Tables& t, int32_t count, int32_t last,
     list[k] = t.Rank[e].StudNo;
     e = t.Rank[e].Next;
   }
+  if (students) students->resize(lines.size());
   for (int32_t i = 1; i <= listed; ++i) {
+    if (students) students->push_back(list[i]);
     const core::TStudRec& st = t.Stud[list[i]];
     lines.push_back(
         Cat({"  ", PadNum(i, 4, false), "ος: "_gr, st.Name.view(), " (Β="_gr,
@@ -60,7 +62,8 @@ void ListAdmitted(const core::Tables& t, int32_t count, int32_t last,
 
 }  // namespace
 
-std::vector<std::string> ShowSchoolLines(const core::Tables& t, uint16_t c) {
+std::vector<std::string> ShowSchoolLines(const core::Tables& t, uint16_t c,
+                                         std::vector<int32_t>* students) {
   const core::TSchRec& sc = t.Sch[c];
   std::vector<std::string> lines{
       Cat({"ΟΝΟΜΑ ΣΧΟΛΗΣ:   "_gr, sc.Name.view()}),
@@ -69,15 +72,16 @@ std::vector<std::string> ShowSchoolLines(const core::Tables& t, uint16_t c) {
       Cat({"ΒΑΣΗ ΕΙΣΑΓΩΓΗΣ: "_gr, std::to_string(sc.Base)}),
   };
   if (sc.MinScore > 0) lines.push_back(Cat({"ΕΛΑΧΙΣΤΗ ΒΑΣΗ:  "_gr, std::to_string(sc.MinScore)}));
-  ListAdmitted(t, sc.Count, sc.Last, lines);
+  ListAdmitted(t, sc.Count, sc.Last, lines, students);
   if (t.HasPools())
     for (int32_t p = t.PoolBegin[c]; p < t.PoolBegin[c + 1u]; ++p) {
       const core::TPoolRec& pool = t.Pools[static_cast<std::size_t>(p)];
       lines.push_back(Cat({"ΔΕΣΜΕΥΜΕΝΕΣ:    "_gr, t.Categories[pool.Category - 1u], ": ΘΕΣΕΙΣ="_gr,
                            std::to_string(pool.Seats), " ΕΙΣΑΓΟΜΕΝΟΙ="_gr,
                            std::to_string(pool.Count), " ΒΑΣΗ="_gr, std::to_string(pool.Base)}));
-      ListAdmitted(t, pool.Count, pool.Last, lines);
+      ListAdmitted(t, pool.Count, pool.Last, lines, students);
     }
+  if (students) students->resize(lines.size());
   return lines;
 }
 

@@ -24,7 +24,9 @@ constexpr int32_t MaxList = 400;
 
 // The lines of one school's record and its admitted students, first admitted first; beyond
 // MaxList of them it closes with a count of those not listed. A minimum score and each pool,
-// with its own list, follow where the school has them.
-std::vector<std::string> ShowSchoolLines(const core::Tables& t, uint16_t c);
+// with its own list, follow where the school has them. students, when given, gets the student
+// each line names, 0 for the others.
+std::vector<std::string> ShowSchoolLines(const core::Tables& t, uint16_t c,
+                                         std::vector<int32_t>* students = nullptr);
 
 }  // namespace report

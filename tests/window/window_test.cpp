@@ -515,6 +515,19 @@ class WindowTest : public QObject {
     sorted->selectAll();  // as a drag over the lines leaves it when the button comes up
     QTest::mouseRelease(sorted->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
     QCOMPARE(SpinOf(f, "SchSpin")->Value(), 17);
+
+    // A choice in the student view selects its school; a line of the school view's list
+    // selects the student it names, here its first admitted.
+    Type(SpinOf(f, "SIDspin"), "9");
+    click(Find<QPlainTextEdit>(f, "StudRecMemo"), 4);
+    const uint16_t second = f.Control().Engine().Tables().Choice(9)[2];
+    QCOMPARE(SpinOf(f, "SchSpin")->Value(), second);
+    click(Find<QPlainTextEdit>(f, "SchRecMemo"), 4);
+    QVERIFY(SpinOf(f, "SIDspin")->Value() != 9);
+    const QString admitted = Lines(f, "StudRecMemo").value(2);
+    QVERIFY2(admitted.startsWith(
+                 QString("ΕΙΣΑΓΩΓΗ: 1ος στη ΣΧΟΛΗ No.%1 (").arg(second, 4, 10, QChar('0'))),
+             qPrintable(admitted));
   }
 
   // The same clicks as the command line's golden run give the same panes, line by line.

@@ -17,6 +17,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "report/views.h"
 #include "text/cp1253.h"
 #include "ui/qt/analysis.h"
 #include "ui/qt/comparewindow.h"
@@ -305,7 +306,8 @@ void TForm1::ShowStatus(const QString& line) {
   StatusBar->showMessage(line);
 }
 
-// A click on a school's line in the log or in the sorted list selects that school. The list's
+// A click on a school's line in the log, in the sorted list or among a student's choices selects
+// that school, one on an admitted student's line in the school view selects him. The list's
 // lines name the school by its place in the list, which holds for the last list only.
 void TForm1::LinkClicks() {
   OnLineClicked(ReportSpace, [this](int, const QString& line) {
@@ -321,6 +323,28 @@ void TForm1::LinkClicks() {
     const int k = m.captured(1).toInt();
     if (k >= 1 && k <= static_cast<int>(ranked.size()))
       SelectSchool(ranked[static_cast<size_t>(k - 1)]);
+  });
+  OnLineClicked(StudRecMemo, [this](int, const QString& line) {
+    static const QRegularExpression choice(QStringLiteral("^  ΕΠΙΛΟΓΗ (\\d+)η: "));
+    const core::Tables& t = control_.Engine().Tables();
+    const int32_t s = SIDspin->Value();
+    const auto m = choice.match(line);
+    if (!m.hasMatch() || s < 1 || s > t.TotStud) return;
+    const int j = m.captured(1).toInt();
+    if (j < 1) return;
+    const uint16_t* list = t.Choice(s);
+    for (int a = 1; a <= j; ++a)
+      if (list[a] == 0) return;  // beyond the end of his list
+    SelectSchool(list[j]);
+  });
+  OnLineClicked(SchRecMemo, [this](int at, const QString&) {
+    const core::Tables& t = control_.Engine().Tables();
+    const int32_t c = SchSpin->Value();
+    if (c < 1 || c > t.TotSch || SchRecMemo->document()->isEmpty()) return;
+    std::vector<int32_t> students;
+    report::ShowSchoolLines(t, static_cast<uint16_t>(c), &students);
+    if (at >= 0 && static_cast<size_t>(at) < students.size() && students[static_cast<size_t>(at)])
+      SelectStudent(students[static_cast<size_t>(at)]);
   });
 }
 
