@@ -58,7 +58,7 @@ class RulesWindowTest : public QObject {
     auto* menu = Find<ui::RulesMenu>(f, "RulesMenu");
     QString asked;
     auto answer = [&](std::optional<QString> a) {
-      menu->SetAskSeed([&asked, a](const QString&, const QString& now) {
+      menu->Seed().SetAsk([&asked, a](const QString&, const QString& now) {
         asked = now;
         return a;
       });

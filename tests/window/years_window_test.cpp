@@ -19,6 +19,7 @@
 #include "find.h"
 #include "text/cp1253.h"
 #include "ui/qt/form.h"
+#include "ui/qt/seedaction.h"
 #include "ui/qt/yearswindow.h"
 
 using testing_window::Fits;
@@ -214,6 +215,41 @@ class YearsWindowTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(action->isEnabled(), 60000);
     QCOMPARE(f.findChild<QStatusBar*>("StatusBar")->currentMessage(),
              "Πολλά έτη: η εκτέλεση ακυρώθηκε.");
+  }
+
+  // The item after it sets the seed the next runs start from, as --seed does; a bad answer
+  // keeps the seed.
+  void SeedItemSetsTheYearsSeed() {
+    ui::TForm1 f;
+    f.SetValue(ui::Spin::TotStud, 5000);
+    f.SetValue(ui::Spin::TotCh, 10);
+    f.AutoRunBtnClick();
+    auto* item = f.findChild<ui::SeedAction*>("YearsSeed");
+    QVERIFY(item);
+    QCOMPARE(item->Action()->text(), QString("&Σπόρος ετών: 0…"));
+    for (const char* answer : {"7", "x"}) {
+      item->SetAsk([answer](const QString&, const QString&) { return QString(answer); });
+      item->Action()->trigger();
+    }
+    auto* box = f.findChild<QMessageBox*>("SeedErrorBox");
+    QVERIFY(box);
+    box->done(QMessageBox::Ok);
+    QCOMPARE(f.Session().YearsSeed(), 7u);
+    QCOMPARE(item->Action()->text(), QString("&Σπόρος ετών: 7…"));
+    QCOMPARE(f.findChild<QStatusBar*>("StatusBar")->currentMessage(),
+             QString("Σπόρος των επόμενων ετών: 7"));
+
+    QTimer::singleShot(0, [] {
+      auto* d = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+      QVERIFY(d);
+      d->setIntValue(2);
+      d->accept();
+    });
+    f.findChild<QAction*>("YearsAction")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.findChildren<YearsWindow*>().isEmpty(), 60000);
+    const YearsWindow* w = f.findChildren<YearsWindow*>().front();
+    QVERIFY(w->windowTitle().endsWith(", σπόρος 7"));
+    CheckCharts(*w, *years::Run(years::Generated(kSmall, 7), 2), uint16_t(w->ScoreBox()->value()));
   }
 
   // With PLACESIM_SCREENSHOT set: 100 years at the defaults, drawn into that file.

@@ -2,13 +2,10 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QInputDialog>
 #include <QMenu>
-#include <QMessageBox>
 #include <string_view>
 
 #include "text/cp1253.h"
-#include "text/whole.h"
 #include "ui/qt/form.h"
 #include "ui/qt/qtext.h"
 
@@ -33,17 +30,7 @@ constexpr TieItem kTieItems[] = {
 
 }  // namespace
 
-RulesMenu::RulesMenu(TForm1& form, QMenu* menu)
-    : QObject(&form),
-      form_(form),
-      ask_([&form](const QString& title, const QString& now) -> std::optional<QString> {
-        bool ok = false;
-        const QString answer =
-            QInputDialog::getText(&form, title, Text("Σπόρος της κλήρωσης, 0 έως 4294967295:"_gr),
-                                  QLineEdit::Normal, now, &ok);
-        if (!ok) return std::nullopt;
-        return answer;
-      }) {
+RulesMenu::RulesMenu(TForm1& form, QMenu* menu) : QObject(&form), form_(form) {
   setObjectName("RulesMenu");
   auto* group = new QActionGroup(menu);
   for (std::size_t i = 0; i < ties_.size(); ++i) {
@@ -56,9 +43,18 @@ RulesMenu::RulesMenu(TForm1& form, QMenu* menu)
     ties_[i] = a;
   }
   menu->addSeparator();
-  seed_ = menu->addAction(QString());
-  seed_->setObjectName("LotterySeedAction");
-  connect(seed_, &QAction::triggered, this, &RulesMenu::AskForSeed);
+  seed_ = new SeedAction(
+      form, menu,
+      {Text("&Σπόρος κλήρωσης: "_gr), Text("Σπόρος της κλήρωσης, 0 έως 4294967295:"_gr),
+       Text("Σπόρος κλήρωσης για την επόμενη κατάταξη: "_gr)},
+      [&form] { return form.Control().Engine().PlacementRules().lotterySeed; },
+      [&form](uint32_t seed) {
+        core::Rules rules = form.Control().Engine().PlacementRules();
+        rules.lotterySeed = seed;
+        form.Control().SetRules(rules);
+      },
+      [&form](const QString& line) { form.ShowStatus(line); });
+  seed_->Action()->setObjectName("LotterySeedAction");
   Show();
 }
 
@@ -71,36 +67,10 @@ void RulesMenu::Choose(core::TieRule ties) {
                    Text(kTieItems[static_cast<int>(ties)].status));
 }
 
-void RulesMenu::AskForSeed() {
-  core::Rules rules = form_.Control().Engine().PlacementRules();
-  QString title = seed_->text();
-  title.remove(u'&').remove(u'…');
-  title = title.left(title.indexOf(u':'));
-  const std::optional<QString> answer = ask_(title, QString::number(rules.lotterySeed));
-  if (!answer) return;
-  int64_t seed = 0;
-  const std::string typed = answer->trimmed().toStdString();
-  if (text::ReadWhole(typed, seed) != text::Whole::Number || seed < 0 || seed > UINT32_MAX) {
-    auto* box = new QMessageBox(QMessageBox::Warning, title,
-                                Text("Ο σπόρος δεν άλλαξε: θέλει έναν ακέραιο από 0 έως "
-                                     "4294967295."_gr),
-                                QMessageBox::Ok, &form_);
-    box->setObjectName("SeedErrorBox");
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
-    return;
-  }
-  rules.lotterySeed = static_cast<uint32_t>(seed);
-  form_.Control().SetRules(rules);
-  Show();
-  form_.ShowStatus(Text("Σπόρος κλήρωσης για την επόμενη κατάταξη: "_gr) +
-                   QString::number(rules.lotterySeed));
-}
-
 void RulesMenu::Show() {
   const core::Rules& rules = form_.Control().Engine().PlacementRules();
   ties_[static_cast<std::size_t>(rules.ties)]->setChecked(true);
-  seed_->setText(Text("&Σπόρος κλήρωσης: "_gr) + QString::number(rules.lotterySeed) + u'…');
+  seed_->Show();
 }
 
 }  // namespace ui

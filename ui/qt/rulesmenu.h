@@ -3,10 +3,9 @@
 #include <QObject>
 #include <QString>
 #include <array>
-#include <functional>
-#include <optional>
 
 #include "core/rules.h"
+#include "ui/qt/seedaction.h"
 
 class QAction;
 class QMenu;
@@ -24,20 +23,16 @@ class RulesMenu final : public QObject {
  public:
   RulesMenu(TForm1& form, QMenu* menu);
 
-  // The seed's dialog, given the current seed as text; tests answer it themselves. No answer
-  // cancels.
-  using AskSeed = std::function<std::optional<QString>(const QString& title, const QString& now)>;
-  void SetAskSeed(AskSeed ask) { ask_ = std::move(ask); }
+  // The seed's item, whose dialog tests answer themselves.
+  SeedAction& Seed() { return *seed_; }
 
  private:
   void Choose(core::TieRule ties);
-  void AskForSeed();
   void Show();
 
   TForm1& form_;
-  AskSeed ask_;
   std::array<QAction*, 3> ties_{};  // in the order of core::TieRule
-  QAction* seed_;
+  SeedAction* seed_;
 };
 
 }  // namespace ui

@@ -31,6 +31,7 @@
 #include "ui/qt/folderdialog.h"
 #include "ui/qt/form.h"
 #include "ui/qt/qtext.h"
+#include "ui/qt/seedaction.h"
 #include "years/export.h"
 
 namespace ui {
@@ -377,6 +378,15 @@ QAction* AddYearsAction(TForm1& form, QMenu* menu,
           }
         });
   });
+  auto* seed = new SeedAction(
+      form, menu,
+      {QStringLiteral("&Σπόρος ετών: "), QStringLiteral("Σπόρος των ετών, 0 έως 4294967295:"),
+       QStringLiteral("Σπόρος των επόμενων ετών: ")},
+      [&form] { return form.Session().YearsSeed(); },
+      [&form](uint32_t s) { form.Session().SetYearsSeed(s); },
+      [&form](const QString& line) { form.ShowStatus(line); });
+  seed->setObjectName("YearsSeed");
+  seed->Action()->setObjectName("YearsSeedAction");
   return action;
 }
 

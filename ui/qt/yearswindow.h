@@ -31,7 +31,8 @@ namespace ui {
 class TForm1;
 
 // "Πολλά έτη…" (F6) on menu: asks for the number of years, then runs them at the size the
-// form's number boxes hold; done gets the figures of a run that ended uncancelled.
+// form's number boxes hold, or drawn from the loaded population, from the years' seed that the
+// item after it sets; done gets the figures of a run that ended uncancelled.
 QAction* AddYearsAction(TForm1& form, QMenu* menu,
                         std::function<void(const years::Results&)> done = {});
 
