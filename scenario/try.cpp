@@ -125,8 +125,7 @@ std::string ChangeLine(const Change& c) {
 
 std::string ApplicantLine(const core::Applicant& a, const std::vector<std::string>& categories) {
   // Joined by Cat: clang 14 crashes on a local initialised from a literal's string directly.
-  std::string line =
-      text::Cat({"ΜΗΧΑΝΟΓΡΑΦΙΚΟ: Β="_gr, std::to_string(a.score), ", επιλογές "_gr});
+  std::string line = text::Cat({"ΜΗΧΑΝΟΓΡΑΦΙΚΟ: Β="_gr, std::to_string(a.score), ", επιλογές "_gr});
   for (size_t j = 0; j < a.choices.size(); ++j) {
     if (j > 0) line += ',';
     line += PadNum(a.choices[j], 3, true);
