@@ -25,10 +25,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
-#include <sstream>
 
 #include "bars.h"
 #include "cli/app.h"
+#include "clipane.h"
 #include "find.h"
 #include "ui/qt/chartfile.h"
 #include "ui/qt/charts.h"
@@ -37,6 +37,7 @@
 
 namespace {
 
+using testing_window::CliPane;
 using testing_window::Find;
 using testing_window::Fits;
 using testing_window::Values;
@@ -71,15 +72,6 @@ QString Enabled(const ui::TForm1& f) {
   for (const char* name : {"ExplainAction", "AuditAction", "ChartsAction"})
     s += Find<QAction>(f, name)->isEnabled() ? u'1' : u'0';
   return s;
-}
-
-// One pane of the command line after the same steps, as the window shows it.
-QString CliPane(const std::vector<std::string>& args, const char* pane) {
-  std::vector<std::string> all = args;
-  all.insert(all.end(), {"--pane", pane});
-  std::ostringstream out, err;
-  if (cli::Run(all, out, err) != 0) qFatal("placesim-cli: %s", err.str().c_str());
-  return QString::fromStdString(out.str()).chopped(1);
 }
 
 // A small population, placed by hand: 5000 students with 10 choices.

@@ -16,6 +16,7 @@
 
 #include "bars.h"
 #include "cli/app.h"
+#include "clipane.h"
 #include "find.h"
 #include "ui/qt/comparewindow.h"
 #include "ui/qt/form.h"
@@ -23,17 +24,10 @@
 
 namespace {
 
+using testing_window::CliPane;
 using testing_window::Find;
 using testing_window::Fits;
 using testing_window::Values;
-
-QString CliPane(const std::vector<std::string>& args, const char* pane) {
-  std::vector<std::string> all = args;
-  all.insert(all.end(), {"--pane", pane});
-  std::ostringstream out, err;
-  if (cli::Run(all, out, err) != 0) qFatal("placesim-cli: %s", err.str().c_str());
-  return QString::fromStdString(out.str()).chopped(1);
-}
 
 void AutoRun(ui::TForm1& f, int32_t students, int32_t choices) {
   f.SetValue(ui::Spin::TotStud, students);
