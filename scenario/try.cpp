@@ -47,7 +47,8 @@ Single TryPlacement(const core::Engine& current, const core::Applicant& a, core:
   Single s;
   s.student = after.TotStud;
   s.outcome = {after.Stud[s.student].School, after.Stud[s.student].ChoiceNo};
-  s.explanation = audit::ExplainLines(audit::Explain(after, s.student));
+  s.explanation =
+      audit::ExplainLines(audit::Explain(after, s.student, scratch.PlacedRules(), scratch.Exec()));
   for (uint16_t c = 1; c <= before.TotSch; ++c) {
     if (const years::Figures b = FiguresOf(before.Sch[c]), f = FiguresOf(after.Sch[c]); Moved(b, f))
       s.changes.push_back({c, {}, b, f});

@@ -195,6 +195,22 @@ TEST(Try, UnderEachRuleHeIsHisRowAddedAndPlacedAlone) {
     }
 }
 
+// His explanation is that of the placement he was added to, under its tie rule: at school 1 he
+// ties with S1 for its one seat, and under none both are turned down.
+TEST(Try, TheExplanationFollowsTheTieRule) {
+  const Folder f;
+  Write(f.Path("pop"), {"A,1", "B,5"}, {"S1,1400,1,,", "S2,1300,2,1,"});
+  EXPECT_EQ(Pane(Cli({"--ties=none", "load=" + f.Path("pop"), "sort", "place", "try=1400:1,2",
+                      "--pane", "try"})),
+            "ΜΗΧΑΝΟΓΡΑΦΙΚΟ: Β=1400, επιλογές 001,002\n"
+            "ΜΑΘΗΤΗΣ:  000003 (Β=1400)\n"
+            "  1η: Σχολή 001: ισοβαθμούντες απορρίφθηκαν: 2 με Β=1400 (1η επιλογή) για 1 θέσεις\n"
+            "  2η: Σχολή 002: εισαγωγή 1ος\n"
+            "ΑΛΛΑΓΕΣ: 0002\n"
+            "  Σχολή 001: Βάση= 1400 ->    0 #[0001/0001] -> #[0000/0001]\n"
+            "  Σχολή 002: Βάση= 1300 -> 1300 #[0001/0005] -> #[0002/0005]\n");
+}
+
 TEST(Try, WithAPlacementAndYearsThePaneHasBoth) {
   const CliResult r = Cli({"--students", "5000", "--choices", "10", "auto", "years=2",
                            "try=1500:17,5", "--pane", "try"});
