@@ -52,7 +52,7 @@ Status Sound(const core::Tables& p, const Executor& exec) {
   if (p.Stud.size() != n || p.Rank.size() != n || p.Sch.size() != k || p.SchRank.size() != k ||
       p.Choices.size() < static_cast<std::size_t>(Tables::kListPad) + 1)
     return Refused("tables of the wrong size", "πίνακες λάθος μεγέθους");
-  if (p.Pools.size() > 1) {
+  if (p.HasPools()) {
     bool sound = p.PoolBegin.size() == k + 1 && p.PoolBegin[1] == 1 &&
                  p.PoolBegin[k] == static_cast<int32_t>(p.Pools.size());
     for (std::size_t c = 1; sound && c < k; ++c) {
@@ -169,17 +169,8 @@ void Engine::Reset() {
       t_.Rank[i] = {s.Score, i, 0};
     }
   });
-  for (uint16_t c = 1; c <= t_.TotSch; ++c) {
-    TSchRec& s = t_.Sch[c];
-    s.Count = s.Last = 0;
-    s.Top = s.Base = 0;
-    t_.SchRank[c] = {0, c};
-  }
-  for (TPoolRec& pool : t_.Pools) {
-    pool.Count = pool.Last = 0;
-    pool.Top = pool.Base = 0;
-  }
-  t_.TotAdmitted = t_.TotSeats = 0;
+  ClearSeats(t_);
+  for (uint16_t c = 1; c <= t_.TotSch; ++c) t_.SchRank[c] = {0, c};
 }
 
 void Engine::Sort(Progress& p) {
@@ -197,7 +188,8 @@ void Engine::Place(Trace& trace) {
     if (placed_) ClearPlacement(t_);
     PlaceStudents(t_, rules, trace, run_.Exec);
   } else if (ByProcess(t_, rules)) {
-    PlaceStudents(t_, rules, trace);  // the unplaced try again against the schools as they are
+    PlaceStudents(t_, rules, trace,
+                  run_.Exec);  // the unplaced try again against the schools as they are
   }
   // By limits under the same rules a second run changes nothing: whoever is unplaced is below
   // the limit of every school he named.

@@ -12,9 +12,6 @@
 namespace core {
 namespace {
 
-constexpr uint32_t kMul = RandMul;
-constexpr uint32_t kInc = RandInc;
-
 // "ΜΑΘΗΤΗΣ No." and "ΣΧΟΛΗ No." in Windows-1253.
 constexpr std::string_view kStudPrefix = "\xCC\xC1\xC8\xC7\xD4\xC7\xD3 No.";
 constexpr std::string_view kSchPrefix = "\xD3\xD7\xCF\xCB\xC7 No.";
@@ -37,7 +34,7 @@ struct Jump {
   Jump Then(Jump next) const { return {next.a * a, next.a * c + next.c}; }
 
   static Jump Draws(uint64_t k) {
-    Jump result, power{kMul, kInc};
+    Jump result, power{RandMul, RandInc};
     for (; k != 0; k >>= 1, power = power.Then(power))
       if (k & 1) result = result.Then(power);
     return result;
@@ -56,7 +53,7 @@ struct Lanes {
   Lanes() {
     Jump j;
     for (int k = 0; k < kJumps; ++k) {
-      j = j.Then({kMul, kInc});
+      j = j.Then({RandMul, RandInc});
       a[k] = j.a;
       c[k] = j.c;
     }
@@ -98,7 +95,7 @@ DrawChoices(uint16_t* ch, int32_t n, uint32_t s, const Lanes& lanes) {
 #else
 uint32_t DrawChoices(uint16_t* ch, int32_t n, uint32_t s, const Lanes&) {
   for (int32_t j = 1; j <= n; ++j) {
-    s = s * kMul + kInc;
+    s = s * RandMul + RandInc;
     ch[j] = Draw(s, 1, GenSch);
   }
   return s;
@@ -110,7 +107,7 @@ uint32_t DrawChoices(uint16_t* ch, int32_t n, uint32_t s, const Lanes&) {
 uint32_t MakeStudent(Tables& t, int32_t i, uint32_t s, const Lanes& lanes) {
   TStudRec& st = t.Stud[i];
   Number(st.Name, kStudPrefix, i, 6);
-  s = s * kMul + kInc;
+  s = s * RandMul + RandInc;
   st.Score = Draw(s, GenMinScore, GenMaxScore);
   st.Category = 0;  // the tables may hold a loaded population's
   st.School = st.ChoiceNo = 0;
@@ -127,7 +124,7 @@ uint32_t MakeStudent(Tables& t, int32_t i, uint32_t s, const Lanes& lanes) {
 }  // namespace
 
 uint32_t NextRandom(uint32_t& seed, uint32_t n) {
-  seed = seed * kMul + kInc;
+  seed = seed * RandMul + RandInc;
   return static_cast<uint32_t>((static_cast<uint64_t>(seed) * n) >> 32);
 }
 

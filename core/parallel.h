@@ -146,9 +146,6 @@ class Executor {
   Executor() = default;
   Executor(int32_t threads, Crew* crew) : threads_(threads), crew_(crew) {}
 
-  int32_t Threads() const { return threads_; }
-  Crew* Helpers() const { return crew_; }
-
   // Threads for a step over n items, each thread taking at least grain of them; an explicit
   // count is used as it is, so that tests reach the parallel paths on small tables.
   int32_t Workers(int64_t n, int64_t grain) const {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <vector>
 
@@ -446,10 +445,7 @@ void PlaceByLimits(Tables& t, const Rules& rules, Trace& trace, const Executor& 
 }
 
 bool ByProcess(const Tables& t, const Rules& rules) {
-  if (rules.ties != TieRule::All || t.HasPools()) return false;
-  for (int32_t c = 1; c <= t.TotSch; ++c)
-    if (t.Sch[c].MinScore != 0) return false;
-  return true;
+  return rules.ties == TieRule::All && !t.HasPools() && !t.HasMinimum();
 }
 
 int64_t ProcessBudget(const Tables& t) {
@@ -493,6 +489,10 @@ void ClearPlacement(Tables& t) {
     s.Place = 0;
     t.Rank[i].Next = 0;
   }
+  ClearSeats(t);
+}
+
+void ClearSeats(Tables& t) {
   for (int32_t c = 1; c <= t.TotSch; ++c) {
     TSchRec& s = t.Sch[c];
     s.Count = s.Last = 0;

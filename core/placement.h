@@ -53,6 +53,8 @@ void PlaceByLimits(Tables& t, const Rules& rules, Trace& trace, const Executor& 
 
 // Every placement field back to "nobody placed", as an initialisation leaves them.
 void ClearPlacement(Tables& t);
+// The schools' and pools' part of it, with the totals.
+void ClearSeats(Tables& t);
 // Sums the seats and admissions of every school and pool into TotSeats and TotAdmitted.
 void SumSchools(Tables& t);
 

@@ -116,6 +116,7 @@ struct Tables {
   uint16_t* Choice(int32_t s) { return Choices.data() + Stud[s].First; }
   int32_t Pool(uint16_t c, uint8_t category) const;
   bool HasPools() const { return Pools.size() > 1; }
+  bool HasMinimum() const;
 
   // Room for students 0..students, list slots and schools 0..schools; entries past what a
   // table held read as zero.
@@ -127,6 +128,12 @@ struct Tables {
 };
 
 // The pool of school c for the category, or 0 when it has none.
+inline bool Tables::HasMinimum() const {
+  for (int32_t c = 1; c <= TotSch; ++c)
+    if (Sch[c].MinScore > 0) return true;
+  return false;
+}
+
 inline int32_t Tables::Pool(uint16_t c, uint8_t category) const {
   if (category == 0 || PoolBegin.size() == 0) return 0;
   for (int32_t p = PoolBegin[c]; p < PoolBegin[c + 1u]; ++p)

@@ -34,8 +34,7 @@ core::Status WriteAll(const std::string& dir, std::string_view name1, Pieces tex
 
 // The columns of minimum scores and reserved seats appear only when the population has them.
 std::string SchoolsCsv(const core::Tables& t) {
-  bool minScores = false;
-  for (int32_t c = 1; c <= t.TotSch; ++c) minScores = minScores || t.Sch[c].MinScore > 0;
+  const bool minScores = t.HasMinimum();
   CsvWriter w;
   w.Field("school").Field("name").Field("seats");
   if (minScores) w.Field("min_score");

@@ -6,12 +6,6 @@
 
 namespace report {
 
-bool HasMinimum(const core::Tables& t) {
-  for (int32_t c = 1; c <= t.TotSch; ++c)
-    if (t.Sch[c].MinScore > 0) return true;
-  return false;
-}
-
 FreeSeats Free(const core::Tables& t, const core::Rules& rules, const core::Executor& exec) {
   // Seats: school c's general seats are c, pool p is TotSch + p.
   const auto pools = static_cast<int32_t>(t.Pools.size() > 0 ? t.Pools.size() - 1 : 0);

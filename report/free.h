@@ -21,8 +21,6 @@ struct FreeSeats {
   friend bool operator==(const FreeSeats&, const FreeSeats&) = default;
 };
 
-bool HasMinimum(const core::Tables& t);
-
 // From the final tables of a placement under these rules; the students' lists are read on the
 // executor's threads, with the same result on any number of them.
 FreeSeats Free(const core::Tables& t, const core::Rules& rules, const core::Executor& exec = {});

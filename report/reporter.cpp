@@ -17,7 +17,7 @@ void Reporter::AddReport(std::string_view text, bool flag) {
 }
 
 void Reporter::ReportSchTable() {
-  const bool minimum = HasMinimum(t_);
+  const bool minimum = t_.HasMinimum();
   for (int c = 1; c <= t_.TotSch; ++c) {
     const core::TSchRec& s = t_.Sch[c];
     std::string line = Cat({"Σχολή "_gr, PadNum(c, 3, true), ": Βάση="_gr, PadNum(s.Base, 5, false),
@@ -42,7 +42,7 @@ void Reporter::ReportTotals(bool flag, const core::Rules& placed, const core::Ex
   AddReport("-----------------------------------", flag);
   AddReport(seats("Συνολική Χωρητικότητα Σχολών:  "_gr, t_.TotSeats, " θέσεις."_gr), flag);
   AddReport(seats("Συνολικός Αριθμός Εισαχθέντων: "_gr, t_.TotAdmitted, " μαθητές."_gr), flag);
-  const bool minimum = HasMinimum(t_);
+  const bool minimum = t_.HasMinimum();
   const bool none = placed.ties == core::TieRule::None;
   if (flag && (minimum || none || t_.HasPools())) {
     if (t_.HasPools()) {
