@@ -32,7 +32,6 @@ class CsvWriter {
   const std::string& Text() const { return out_; }
   std::string Take() { return std::move(out_); }
   // Room for bytes more of text, when the caller can tell the size ahead.
-  void Reserve(std::size_t bytes) { out_.reserve(out_.size() + bytes); }
 
  private:
   void Separate();

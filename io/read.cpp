@@ -410,15 +410,15 @@ class SchoolSheet final : public Sheet {
   std::vector<int32_t> begin_;  // each school's first pool
 };
 
-// Where the lists of a sheet go: the tables' Choices, or a piece's own slots until the piece is
-// taken on in order. A student's First is the slot before his first choice, the end of the list
-// before his; in a piece's slots it counts from one before the piece's start.
 // Memory for a piece's slots, left unwritten until the piece writes them.
 struct SlotMemory {
   std::unique_ptr<uint16_t[]> data;
   std::size_t size = 0;
 };
 
+// Where the lists of a sheet go: the tables' Choices, or a piece's own slots until the piece is
+// taken on in order. A student's First is the slot before his first choice, the end of the list
+// before his; in a piece's slots it counts from one before the piece's start.
 class Slots {
  public:
   explicit Slots(core::Rows<uint16_t>* into) : into_(into), used_(into ? 1 : 0) {
