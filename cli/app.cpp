@@ -47,7 +47,7 @@ struct Session {
   ui::Headless h;
   session::Session session{h.Control(), h};
   std::vector<std::string> audit, explain;
-  std::vector<std::string> yearsPane, chancePane, tryPane, comparePane;
+  std::vector<std::string> chancePane, tryPane, comparePane;
 
   const core::Tables& Tables() { return h.Control().Engine().Tables(); }
 };
@@ -104,7 +104,6 @@ extern "C" void EndLineAndStop(int sig) {
 
 class InterruptEndsLine {
  public:
-  InterruptEndsLine() { sigaction(SIGINT, nullptr, &old_); }
   void Arm() {
     if (armed_) return;
     struct sigaction act {};
@@ -307,7 +306,6 @@ const ActionKind kActions[] = {
      [](Session& s, const Action& a) {
        InterruptEndsLine interrupt;
        Check(s.session.RunYears(a.value, TerminalProgress(interrupt)), a);
-       s.yearsPane = s.session.YearsLines();
        s.chancePane.clear();  // it was of the years before
      },
      "years 1..N of automatic runs at the boxes' size, or drawn from the loaded\n"
@@ -399,7 +397,7 @@ const PaneKind kPanes[] = {
     {"school", [](const Session& s) { return Lines(s, Pane::School); }},
     {"audit", [](const Session& s) { return s.audit; }},
     {"explain", [](const Session& s) { return s.explain; }},
-    {"years", [](const Session& s) { return s.yearsPane; }},
+    {"years", [](const Session& s) { return s.session.YearsLines(); }},
     {"chance", [](const Session& s) { return s.chancePane; }},
     {"try", [](const Session& s) { return s.tryPane; }},
     {"compare", [](const Session& s) { return s.comparePane; }},

@@ -15,9 +15,7 @@ using text::PadNum;
 namespace {
 
 years::Figures FiguresOf(const core::Tables& t, uint16_t c) {
-  if (c > t.TotSch) return {0, 0, 0, 0};
-  const core::TSchRec& s = t.Sch[c];
-  return {s.Seats, s.Count, s.Base, s.Top};
+  return c > t.TotSch ? years::Figures{0, 0, 0, 0} : years::FiguresOf(t.Sch[c]);
 }
 
 }  // namespace

@@ -15,13 +15,6 @@ using text::PadNum;
 
 namespace {
 
-years::Figures FiguresOf(const core::TSchRec& s) {
-  return {s.Seats, s.Count, s.Base, s.Top};
-}
-years::Figures FiguresOf(const core::TPoolRec& p) {
-  return {p.Seats, p.Count, p.Base, p.Top};
-}
-
 bool Moved(const years::Figures& a, const years::Figures& b) {
   return a.admitted != b.admitted || a.base != b.base;
 }
@@ -50,12 +43,15 @@ Single TryPlacement(const core::Engine& current, const core::Applicant& a, core:
   s.explanation =
       audit::ExplainLines(audit::Explain(after, s.student, scratch.PlacedRules(), scratch.Exec()));
   for (uint16_t c = 1; c <= before.TotSch; ++c) {
-    if (const years::Figures b = FiguresOf(before.Sch[c]), f = FiguresOf(after.Sch[c]); Moved(b, f))
+    if (const years::Figures b = years::FiguresOf(before.Sch[c]),
+        f = years::FiguresOf(after.Sch[c]);
+        Moved(b, f))
       s.changes.push_back({c, {}, b, f});
     if (before.PoolBegin.size() == 0) continue;
     for (int32_t p = before.PoolBegin[c]; p < before.PoolBegin[c + 1u]; ++p) {
       const auto q = static_cast<size_t>(p);
-      const years::Figures b = FiguresOf(before.Pools[q]), f = FiguresOf(after.Pools[q]);
+      const years::Figures b = years::FiguresOf(before.Pools[q]),
+                           f = years::FiguresOf(after.Pools[q]);
       if (Moved(b, f))
         s.changes.push_back({c, before.Categories[before.Pools[q].Category - 1u], b, f});
     }
@@ -80,9 +76,9 @@ std::optional<OverYears> TryYears(const years::Results& r, const core::Applicant
         for (size_t j = 0; j < m; ++j) bases[y * m + j] = t.Sch[a.choices[j]].Base;
         int32_t moved = 0;
         for (int32_t c = 1; c <= r.Schools(); ++c)
-          moved += Moved(FiguresOf(t.Sch[static_cast<size_t>(c)]), r.At(k, c));
+          moved += Moved(years::FiguresOf(t.Sch[static_cast<size_t>(c)]), r.At(k, c));
         for (int32_t p = 1; p <= r.Pools(); ++p)
-          moved += Moved(FiguresOf(t.Pools[static_cast<size_t>(p)]), r.PoolAt(k, p));
+          moved += Moved(years::FiguresOf(t.Pools[static_cast<size_t>(p)]), r.PoolAt(k, p));
         changed[y] = moved;
       });
   if (!whole) return std::nullopt;

@@ -152,9 +152,9 @@ core::Status Session::TryPlacement(const Request& r, scenario::Trial& trial) {
   return {};
 }
 
-bool Session::TryYears(scenario::Trial& trial, const years::Hooks& hooks, int32_t threads) {
+bool Session::TryYears(scenario::Trial& trial, const years::Hooks& hooks) {
   if (!trial.years) return true;
-  trial.overYears = scenario::TryYears(*trial.years, trial.applicant, hooks, threads);
+  trial.overYears = scenario::TryYears(*trial.years, trial.applicant, hooks);
   return trial.overYears.has_value();
 }
 

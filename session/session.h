@@ -62,7 +62,7 @@ class Session {
   core::Status TryPlacement(const Request& r, scenario::Trial& trial);
   // Its second part, on any thread: every year of trial.years placed again with him. False when
   // stopped.
-  static bool TryYears(scenario::Trial& trial, const years::Hooks& hooks = {}, int32_t threads = 0);
+  static bool TryYears(scenario::Trial& trial, const years::Hooks& hooks = {});
   // Both parts, kept for the pane and the export.
   core::Status Try(const Request& r, const years::Hooks& hooks = {});
   std::vector<std::string> TryLines() const;

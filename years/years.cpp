@@ -192,12 +192,9 @@ std::optional<Results> Run(const Source& source, int32_t n, const Hooks& hooks, 
   const bool whole =
       EachYear(source, n, hooks, threads, nullptr, [&out](int32_t k, const core::Engine& e) {
         const core::Tables& t = e.Tables();
-        for (const core::SchoolFigures& f : e.SchoolTable())
-          out.At(k, f.school) = {f.seats, f.admitted, f.base, f.top};
-        for (int32_t p = 1; p <= out.Pools(); ++p) {
-          const core::TPoolRec& q = t.Pools[static_cast<size_t>(p)];
-          out.PoolAt(k, p) = {q.Seats, q.Count, q.Base, q.Top};
-        }
+        for (int32_t c = 1; c <= t.TotSch; ++c) out.At(k, c) = FiguresOf(t.Sch[c]);
+        for (int32_t p = 1; p <= out.Pools(); ++p)
+          out.PoolAt(k, p) = FiguresOf(t.Pools[static_cast<size_t>(p)]);
         if (k == 1 && !out.From().Drawn())
           for (int32_t c = 1; c <= out.Schools(); ++c) out.Name(c) = t.Sch[c].Name.view();
       });

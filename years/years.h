@@ -64,6 +64,12 @@ struct Figures {
   uint16_t base;     // 0 when nobody was admitted
   uint16_t top;
 };
+inline Figures FiguresOf(const core::TSchRec& s) {
+  return {s.Seats, s.Count, s.Base, s.Top};
+}
+inline Figures FiguresOf(const core::TPoolRec& p) {
+  return {p.Seats, p.Count, p.Base, p.Top};
+}
 
 // Figures of every school, and of every pool of reserved seats, in years 1..Years().
 class Results {
