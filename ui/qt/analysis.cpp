@@ -84,10 +84,7 @@ Analysis::Analysis(TForm1& form, QMenu* analysis, QMenu* help)
 }
 
 void Analysis::Open(QWidget* window) {
-  if (!window->isVisible()) FitOnScreen(window, &form_);
-  window->show();
-  window->raise();
-  window->activateWindow();
+  Present(window, &form_);
   Follow();
 }
 

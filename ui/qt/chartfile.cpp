@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSvgGenerator>
+#include <QVBoxLayout>
 #include <QValueAxis>
 #include <cmath>
 
@@ -137,6 +138,15 @@ QWidget* AddSaveActions(QChartView* view, const QString& stem, SaveReport report
     row->addWidget(button);
   }
   return bar;
+}
+
+QWidget* WithButtons(QChartView* view, const QString& stem, const SaveReport& report) {
+  auto* pane = new QWidget;
+  auto* box = new QVBoxLayout(pane);
+  box->setContentsMargins(0, 0, 0, 0);
+  box->addWidget(view, 1);
+  box->addWidget(AddSaveActions(view, stem, report));
+  return pane;
 }
 
 }  // namespace ui

@@ -24,5 +24,7 @@ using SaveReport = std::function<void(const QString&)>;
 // with the same two buttons, for the caller to lay out under the view. `stem` is the file name
 // the save dialog proposes, without suffix.
 QWidget* AddSaveActions(QChartView* view, const QString& stem, SaveReport report = {});
+// The view with that bar under it, as one pane.
+QWidget* WithButtons(QChartView* view, const QString& stem, const SaveReport& report);
 
 }  // namespace ui

@@ -21,7 +21,6 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <functional>
-#include <new>
 
 #include "core/tables.h"
 #include "io/atomic.h"
@@ -221,14 +220,9 @@ CompareWindow::CompareWindow(TForm1& form, scenario::Comparison c)
   auto* tables = new QSplitter;
   tables->addWidget(schools_);
   tables->addWidget(students_);
-  auto* charts = new QWidget;
-  auto* chartBox = new QVBoxLayout(charts);
-  chartBox->setContentsMargins(0, 0, 0, 0);
-  chartBox->addWidget(view, 1);
-  chartBox->addWidget(AddSaveActions(view, QStringLiteral("compare"),
-                                     [status](const QString& line) { status->setText(line); }));
   auto* split = new QSplitter(Qt::Vertical);
-  split->addWidget(charts);
+  split->addWidget(WithButtons(view, QStringLiteral("compare"),
+                               [status](const QString& line) { status->setText(line); }));
   split->addWidget(pane_);
   split->addWidget(tables);
   auto* bottom = new QHBoxLayout;
@@ -258,22 +252,11 @@ QAction* AddCompareAction(TForm1& form, QMenu* menu) {
     const QString dir = FolderDialog::Ask(&form, QStringLiteral("Σύγκριση με πληθυσμό"), QString(),
                                           FolderDialog::Purpose::Read);
     if (dir.isEmpty()) return;
-    const core::Status s = form.Handled([&form, &dir]() -> core::Status {
-      try {
-        return form.Session().Compare(dir.toStdString());
-      } catch (const core::TablesUnavailable&) {
-        return core::Status::Fail(Fault(std::current_exception()).toStdString());
-      } catch (const std::bad_alloc&) {
-        return core::Status::Fail(Fault(std::current_exception()).toStdString());
-      }
-    });
+    const core::Status s =
+        form.Handled([&form, &dir] { return form.Session().Compare(dir.toStdString()); });
     if (!s.ok()) {
-      auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Σύγκριση με"),
-                                  QStringLiteral("Η σύγκριση δεν έγινε."), QMessageBox::Ok, &form);
-      box->setInformativeText(QString::fromStdString(s.Greek()));
-      box->setObjectName("CompareErrorBox");
-      box->setAttribute(Qt::WA_DeleteOnClose);
-      box->open();
+      Warn(&form, "CompareErrorBox", QStringLiteral("Σύγκριση με"),
+           QStringLiteral("Η σύγκριση δεν έγινε."), QString::fromStdString(s.Greek()));
       return;
     }
     auto* w = new CompareWindow(form, *form.Session().Comparison());

@@ -3,10 +3,7 @@
 #include <QAction>
 #include <QDir>
 #include <QMenu>
-#include <QMessageBox>
-#include <new>
 
-#include "core/tables.h"
 #include "text/cp1253.h"
 #include "ui/qt/folderdialog.h"
 #include "ui/qt/form.h"
@@ -54,26 +51,14 @@ QAction* FileActions::Add(QMenu* menu, QAction* before, const char* name, std::s
     const QString dir = ask_(title, last_, handler != &RunControl::LoadPopulation);
     if (dir.isEmpty()) return;
     last_ = dir;
-    // Caught inside the handler, so that the form ends it as it ends every other.
-    const core::Status err = form_.Handled([&]() -> core::Status {
-      try {
-        return (form_.Control().*handler)(dir.toStdString());
-      } catch (const core::TablesUnavailable&) {
-        return core::Status::Fail(Fault(std::current_exception()).toStdString());
-      } catch (const std::bad_alloc&) {
-        return core::Status::Fail(Fault(std::current_exception()).toStdString());
-      }
-    });
+    const core::Status err =
+        form_.Handled([&] { return (form_.Control().*handler)(dir.toStdString()); });
     if (err.ok()) {
       form_.ShowStatus(title + ": " + QDir::toNativeSeparators(dir));
       return;
     }
     // The Greek line says what it means for the user; under it what went wrong, in Greek.
-    auto* box = new QMessageBox(QMessageBox::Warning, title, failed, QMessageBox::Ok, &form_);
-    box->setInformativeText(QString::fromStdString(err.Greek()));
-    box->setObjectName("FileErrorBox");
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    Warn(&form_, "FileErrorBox", title, failed, QString::fromStdString(err.Greek()));
   });
   return action;
 }

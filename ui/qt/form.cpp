@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
+#include <new>
 
 #include "report/views.h"
 #include "text/cp1253.h"
@@ -413,7 +414,15 @@ void TForm1::MarkStale() {
 core::Status TForm1::Handled(const std::function<core::Status()>& handler) {
   CommitBoxes();
   core::Status result;
-  Handle([&] { result = handler(); });
+  Handle([&] {
+    try {
+      result = handler();
+    } catch (const core::TablesUnavailable&) {
+      result = core::Status::Fail(Fault(std::current_exception()).toStdString());
+    } catch (const std::bad_alloc&) {
+      result = core::Status::Fail(Fault(std::current_exception()).toStdString());
+    }
+  });
   return result;
 }
 

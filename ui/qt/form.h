@@ -35,7 +35,8 @@ class TForm1 final : public QWidget, public Controls {
   session::Session& Session() { return session_; }
   // A line in the status bar: what ran, loaded or saved.
   void ShowStatus(const QString& line);
-  // Runs a handler that reports a fault as its result, as the window runs its own handlers.
+  // Runs a handler that reports a fault as its result, as the window runs its own handlers;
+  // tables or memory that cannot be had end as such a result, worded in Greek.
   core::Status Handled(const std::function<core::Status()>& handler);
   // What the user typed into the number boxes becomes their values, as before every step: a
   // step runs with the values the boxes show.

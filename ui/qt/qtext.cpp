@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLocale>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -66,6 +67,12 @@ int32_t SelectedStudent(TForm1& form) {
   return s >= 1 && s <= form.Control().Engine().Tables().TotStud ? s : 0;
 }
 
+uint16_t SelectedScore(TForm1& form) {
+  const int32_t s = SelectedStudent(form);
+  return s ? form.Control().Engine().Tables().Stud[s].Score
+           : static_cast<uint16_t>((core::GenMinScore + core::GenMaxScore) / 2);
+}
+
 bool Monospaced(const QFont& font) {
   const QFontMetrics m(font);
   const int width = m.horizontalAdvance(u'0');
@@ -114,6 +121,13 @@ QRect Room(const QWidget* window, const QScreen* screen) {
 
 }  // namespace
 
+void Present(QWidget* window, const QWidget* near) {
+  if (!window->isVisible()) FitOnScreen(window, near);
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
 void ShrinkToScreen(QWidget* window) {
   const QScreen* screen = window->screen();
   if (!screen) return;
@@ -148,6 +162,15 @@ void AddClose(QWidget* window) {
   close->setShortcutContext(Qt::WindowShortcut);
   QObject::connect(close, &QAction::triggered, window, &QWidget::close);
   window->addAction(close);
+}
+
+void Warn(QWidget* parent, const char* name, const QString& title, const QString& text,
+          const QString& details) {
+  auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+  if (!details.isEmpty()) box->setInformativeText(details);
+  box->setObjectName(name);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
 }
 
 QString Fault(const std::exception_ptr& failure) {

@@ -24,6 +24,8 @@ QString Join(const std::vector<std::string>& cp1253);
 QString SchoolNo(int32_t school);
 // The student the form selects when its tables hold him, else 0.
 int32_t SelectedStudent(TForm1& form);
+// His score, or the middle one of generated scores when there is none.
+uint16_t SelectedScore(TForm1& form);
 // The family at that size; for Monospace, one whose Greek, digits and signs all have one width,
 // the system's fixed font when the family's is not.
 QFont Font(const char* family, int points, QFont::StyleHint hint);
@@ -35,6 +37,8 @@ bool Monospaced(const QFont& font);
 void FitOnScreen(QWidget* window, const QWidget* near);
 // Only the size: for a window already shown.
 void ShrinkToScreen(QWidget* window);
+// Shows an analysis window, fitted to near's screen when it opens, in front.
+void Present(QWidget* window, const QWidget* near);
 
 // Calls act with the line that a plain click in the pane fell on (a click that selected nothing),
 // and the line's number from 0.
@@ -42,6 +46,10 @@ void OnLineClicked(QPlainTextEdit* pane, std::function<void(int line, const QStr
 
 // Ctrl+W and Escape close an analysis window, as they close a document window elsewhere.
 void AddClose(QWidget* window);
+
+// A warning over parent that closes itself, with the details under its line when there are any.
+void Warn(QWidget* parent, const char* name, const QString& title, const QString& text,
+          const QString& details = {});
 
 // What a failure that reached the window means, in Greek: the tables' size and the system's
 // reason, or memory exhausted; empty for any other, which is the program's fault and has no

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QInputDialog>
 #include <QMenu>
-#include <QMessageBox>
 #include <QWidget>
 #include <string>
 
@@ -49,13 +48,8 @@ void SeedAction::AskForSeed() {
   int64_t seed = 0;
   const std::string typed = answer->trimmed().toStdString();
   if (text::ReadWhole(typed, seed) != text::Whole::Number || seed < 0 || seed > UINT32_MAX) {
-    auto* box = new QMessageBox(QMessageBox::Warning, title,
-                                Text("Ο σπόρος δεν άλλαξε: θέλει έναν ακέραιο από 0 έως "
-                                     "4294967295."_gr),
-                                QMessageBox::Ok, &parent_);
-    box->setObjectName("SeedErrorBox");
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    Warn(&parent_, "SeedErrorBox", title,
+         Text("Ο σπόρος δεν άλλαξε: θέλει έναν ακέραιο από 0 έως 4294967295."_gr));
     return;
   }
   set_(static_cast<uint32_t>(seed));

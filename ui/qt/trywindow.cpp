@@ -31,7 +31,6 @@
 namespace ui {
 namespace {
 
-constexpr uint16_t kMiddleScore = 1500;
 constexpr int kSchoolRole = Qt::UserRole;
 
 QPushButton* NewButton(const QString& caption, const char* name) {
@@ -75,8 +74,7 @@ TryWindow::TryWindow(TForm1& form)
   score_->setObjectName("TryScore");
   score_->setRange(1, UINT16_MAX);
   score_->setMinimumWidth(90);
-  const int32_t s = SelectedStudent(form);
-  score_->setValue(s ? form.Control().Engine().Tables().Stud[s].Score : kMiddleScore);
+  score_->setValue(SelectedScore(form));
   category_->setObjectName("TryCategory");
   filter_->setObjectName("TryFilter");
   filter_->setPlaceholderText(QStringLiteral("Αναζήτηση σχολής…"));
@@ -397,10 +395,7 @@ QAction* AddTryAction(TForm1& form, QMenu* menu) {
   QObject::connect(action, &QAction::triggered, &form, [&form] {
     auto* w = form.findChild<TryWindow*>();
     if (!w) w = new TryWindow(form);
-    if (!w->isVisible()) FitOnScreen(w, &form);
-    w->show();
-    w->raise();
-    w->activateWindow();
+    Present(w, &form);
   });
   const auto enable = [&form, action] {
     action->setEnabled(form.Control().Engine().Placed() || form.Session().Years());

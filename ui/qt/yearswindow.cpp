@@ -38,7 +38,6 @@ namespace ui {
 namespace {
 
 constexpr int kDefaultYears = 100;
-constexpr uint16_t kMiddleScore = 1500;
 
 QChartView* NewView(QChart* chart) {
   chart->legend()->hide();
@@ -53,16 +52,6 @@ QChartView* NewView(QChart* chart) {
     title = std::max(title, QFontMetrics(axis->titleFont()).horizontalAdvance(axis->titleText()));
   view->setMinimumSize(480, std::max({150, 11 * line, title + 6 * line}));
   return view;
-}
-
-// A chart with its save buttons under it, as one pane of the splitter.
-QWidget* WithButtons(QChartView* view, const QString& stem, const SaveReport& report) {
-  auto* pane = new QWidget;
-  auto* box = new QVBoxLayout(pane);
-  box->setContentsMargins(0, 0, 0, 0);
-  box->addWidget(view, 1);
-  box->addWidget(AddSaveActions(view, stem, report));
-  return pane;
 }
 
 // Three hundred numbers do not fit under the columns; pointing at one names it below the charts.
@@ -84,12 +73,6 @@ QBarCategoryAxis* SchoolAxis(const std::vector<years::Summary>& order) {
   axis->setGridLineVisible(false);
   axis->setTitleText(QStringLiteral("Σχολές, από τη μεγαλύτερη διάμεση βάση"));
   return axis;
-}
-
-// The selected student's score when the window's tables hold him, else the middle one.
-uint16_t SelectedScore(TForm1& form) {
-  const int32_t s = SelectedStudent(form);
-  return s ? form.Control().Engine().Tables().Stud[s].Score : kMiddleScore;
 }
 
 }  // namespace
